@@ -4,23 +4,39 @@
 // Members without behaviour of their own are stored properties.
 //
 // StartSession(q) returns at once; the session then runs in timer steps on
-// the host's loop (the fault plan's auto.speed, H950HdlrPlan.h): the first
-// step raises SessionStarted, each further step runs one device on the next
-// socket: SiteStatusChanged 7 (ready to place), 4 (placed), 3 (active),
-// RepeatCommandRequest (the host runs the device and answers the engine's
-// result), 0 (passed) or 1 with the result as the failure code, 6 (ready to
+// the host's loop (the fault plan's auto.speed, H950HdlrPlan.h). The first
+// step begins the session: LoadSealbookAutoFileRequest (auto.loadfile, its
+// folder asked with RequestEngineDirectory), HandlerSerialNumberReport,
+// RequestPinCount (the socket kit, told in HandlerStatusText11),
+// StartPowerSupplyLog, SessionStarted, SessionOperationBegan, AskJobId, and
+// with auto.label RequestLabelPrinterDirectory and InitLabelPrintRequest; the
+// label waits (steps of at least 20 ms, up to 10 s) for the editor's window,
+// then OpenLabelFileRequest and, with auto.labelmove, HandlerEvent20. Each
+// further step runs one device on the next socket: SiteStatusChanged 7 (ready
+// to place), 4 (placed), 3 (active), RepeatCommandRequest (the host runs the
+// device and answers the engine's result), 0 (passed, then HandlerEvent17
+// prints its label) or 1 with the result as the failure code, 6 (ready to
 // pick), then RunStatisticsChanged and HandlerEvent42. HandlerValue1 (devices
 // handled), HandlerValue2 (still to pass), HandlerValue3 (passed),
 // HandlerValue4 (failed) and IsRunning follow the session. When q devices
-// passed, StopSession was called or the handler jams, it raises
-// JobComplete(result) and SessionStopped.
+// passed, StopSession was called, the handler's own Stop was pressed
+// (auto.stop: HandlerAbortCommand first) or the handler jams, the session
+// ends: HandlerEvent19 (the moved label saved) and HandlerEvent22 (the editor
+// closed), JobComplete(result), SessionStopped, and with auto.savefile
+// HandlerMessage46(file, 0, 1).
+//
+// The report values follow the session: JobStartTime and JobEndTime, the
+// units per hour reached (JobRunTime) and those it would have reached had it
+// never waited for the host (PotentialUnitsPerHour), the time it waited
+// (DelayTime, "h:mm:ss"), its bins ("Pass", and "Reject" counted as a failure
+// bin) and, with auto.inspection, the vision inspection's counts.
 //
 // JobComplete's result: 0 when the quantity passed (or the fault plan's
 // auto.result), kStopped after StopSession, kJammed after a jam, kNoSockets
 // when every socket is planned empty, kBadQuantity for a quantity below 1.
 //
-// The values the job summary reads can be set from outside, so a trial or a
-// test sees a report of its choosing: environment variable TARVO_H950_VALUES, entries
+// The values the job summary reads can also be set from outside (they win
+// over the session's), so a trial or a test sees a report of its choosing: environment variable TARVO_H950_VALUES, entries
 // "Member=value" or "Member(index)=value" separated by ";", members by their
 // names in the handler's table, e.g.
 //   TARVO_H950_VALUES="HandlerValue3=98;HandlerValue4=2;BinLabelAt(0)=Reject"
@@ -31,6 +47,8 @@
 #include "engine/H950HdlrControl.h"
 #include "platform/DispatchObject.h"
 
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QVector>
 #include <memory>
 
@@ -56,9 +74,18 @@ private:
     void ApplyReportValues();
     void StartSession(qint32 quantity);
     void Step();
+    void BeginSession();
+    // False while the label waits for the editor's window.
+    bool OpenLabel();
     void RunDevice();
     void Finish(qint32 result);
     void StoreValues();
+    void StoreReportValues();
+    // A planned file name; a relative one in the folder the host names.
+    QString PlannedFile(const QString& name, bool labelFolder);
+    // Raises an event that waits on the host, counting the wait as delay.
+    template <class F>
+    void Waiting(F&& raise);
 
     // Its events, raised typed: a misspelt event or a wrong argument does
     // not build.
@@ -75,4 +102,11 @@ private:
     qint32 m_handled = 0;
     qint32 m_passed = 0;
     qint32 m_failed = 0;
+    enum class Label { None, WaitingForEditor, Open };
+    Label m_label = Label::None;
+    QString m_labelFile;
+    QElapsedTimer m_labelWait;
+    QDateTime m_startTime;
+    QElapsedTimer m_clock;
+    qint64 m_waitedMs = 0;
 };
