@@ -223,8 +223,16 @@ void frmMain::MDIForm_Load()
     if (!engineFolder.isEmpty() && QFileInfo(engineFolder).isDir()) {
         m_engineFolderLock = std::make_unique<appinfo::SingleInstance>(QStringLiteral("Station"), engineFolder);
         if (!m_engineFolderLock->TryAcquire() && m_engineFolderLock->HeldElsewhere()) {
-            Ui().MsgBox(QStringLiteral("Only one instance of this application could be run at a time!"), vb::vbCritical,
-                        QStringLiteral("Instance Error"));
+            // Started by the bus, nobody is there to answer a box: one line on
+            // stderr, as for a station already running in this session, and
+            // the client's Create fails at once.
+            if (appinfo::GetStartMode() == appinfo::StartMode::Automation)
+                std::fprintf(stderr,
+                             "tarvo: a station is already running on the engine folder %s; automation not started.\n",
+                             qPrintable(engineFolder));
+            else
+                Ui().MsgBox(QStringLiteral("Only one instance of this application could be run at a time!"),
+                            vb::vbCritical, QStringLiteral("Instance Error"));
             m_engineFolderRefused = true;
             blnTerminate = true;
             return;

@@ -3,7 +3,9 @@
 // station started by activation, gdbus and python3-dbus as the clients.
 #include "PrivateBusTest.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -273,6 +275,88 @@ TEST_F(AutomationBusTest, AStationTheUserStartedServesTheBusAndKeepsActivationOu
 
     station.kill();
     station.waitForFinished();
+}
+
+// A station started by the bus where it cannot stand ends at once with one
+// line on stderr (the bus daemon's, which the started station shares), and
+// the client's Create fails at once instead of waiting out its 25 s: with no
+// display to open (no crash), and beside a station of another session on the
+// same engine folder (no "Instance Error" box that nobody answers).
+TEST_F(AutomationBusTest, ABusStartThatCannotStandEndsAtOnceWithOneLine)
+{
+    struct Case
+    {
+        const char* what;
+        const char* line;
+    };
+    for (const Case& c : {Case{"no display", "tarvo: no display to open"},
+                          Case{"engine folder held", "tarvo: a station is already running on the engine folder"}}) {
+        SCOPED_TRACE(c.what);
+        const bool noDisplay = QByteArray(c.what) == "no display";
+        // The bus's session: boxes are real (none is answered by a script).
+        QProcessEnvironment env = childEnvironment();
+        env.insert("TARVO_UI_LOG", tempPath("ui.log"));
+        QProcess other;
+        if (noDisplay) {
+            for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+                env.remove(name);
+        } else {
+            // The other session's station, on the same engine folder, with a
+            // runtime folder (per-session lock) of its own.
+            QProcessEnvironment otherEnv = childEnvironment();
+            otherEnv.insert("XDG_RUNTIME_DIR", tempPath("other-runtime"));
+            otherEnv.insert("TARVO_REPORT_SHOWN", "1");
+            otherEnv.insert("TARVO_UI_SCRIPT", "/dev/null");
+            QDir().mkpath(tempPath("other-runtime"));
+            other.setProcessEnvironment(otherEnv);
+            other.start(BinDir() + "/tarvo", {});
+            ASSERT_TRUE(other.waitForStarted());
+            QByteArray shown;
+            for (QDeadlineTimer deadline(60000); !shown.contains("shown\n") && !deadline.hasExpired();) {
+                other.waitForReadyRead(100);
+                shown += other.readAllStandardOutput();
+            }
+            ASSERT_TRUE(shown.contains("shown\n")) << shown.constData();
+        }
+        StartDaemon(env);
+
+        QElapsedTimer clock;
+        clock.start();
+        const ProcessResult r = Call(kServer, "com.corvane.Tarvo.Server.Create", {"CJobMonitor", "true"});
+        EXPECT_NE(r.exitCode, 0);
+        EXPECT_LT(clock.elapsed(), 15000) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains("Timeout")) << r.err.toStdString();
+        // The started station has ended, and said why in one line.
+        for (QDeadlineTimer deadline(10000); StationPid() != 0 && !deadline.hasExpired();)
+            QThread::msleep(50);
+        EXPECT_EQ(StationPid(), 0);
+        // gdbus asks for the object's description before its call: each of
+        // the two may start a station, and each start says one line.
+        QString daemonErr;
+        const auto starts = [&] { return daemonErr.count("Activating service name='com.corvane.Tarvo'"); };
+        for (QDeadlineTimer deadline(10000);
+             (starts() == 0 || daemonErr.count("tarvo:") < starts()) && !deadline.hasExpired();) {
+            m_daemon.waitForReadyRead(100);
+            daemonErr += QString::fromUtf8(m_daemon.readAllStandardError());
+        }
+        const QStringList lines = daemonErr.split('\n').filter("tarvo:");
+        ASSERT_GE(lines.size(), 1) << daemonErr.toStdString();
+        EXPECT_EQ(lines.size(), starts()) << daemonErr.toStdString();
+        for (const QString& line : lines)
+            EXPECT_TRUE(line.startsWith(c.line)) << line.toStdString();
+        QFile ui(tempPath("ui.log"));
+        EXPECT_FALSE(ui.exists()) << (ui.open(QIODevice::ReadOnly) ? ui.readAll().constData() : "");
+
+        if (other.state() != QProcess::NotRunning) {
+            EXPECT_EQ(other.state(), QProcess::Running);
+            ::kill(pid_t(other.processId()), SIGTERM);
+            EXPECT_TRUE(other.waitForFinished(30000));
+            EXPECT_EQ(other.exitCode(), 0);
+        }
+        m_daemon.kill();
+        m_daemon.waitForFinished();
+        m_address.clear();
+    }
 }
 
 TEST_F(AutomationBusTest, AMonitorInAnotherProcessFollowsAControlledJob)

@@ -485,12 +485,6 @@ TEST_F(MainWindowStartTest, AnUnknownCommandLineDeviceIsInBothLogs)
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     };
     const QString blackBox = gMainForm->QXProgrammer.EngineDirectory() + QStringLiteral("/DATALOG/BlackBox.log");
-    // Until the operation window sends its status lines to the logs, there is
-    // nothing to find there.
-    operationWindow().AddStatusTextLine(QStringLiteral("status line probe"));
-    if (!read(blackBox).contains(QLatin1String("status line probe")))
-        GTEST_SKIP() << "status lines do not reach the black-box log yet";
-
     EXPECT_TRUE(read(blackBox).contains(line)) << read(blackBox).toStdString();
     EXPECT_TRUE(read(exportLog).contains(line)) << read(exportLog).toStdString();
     // The export log starts with this run's command line.

@@ -132,8 +132,8 @@ TEST_F(OperationWindowPlacementTest, MoreOptionRowsStayReachable)
     // Twelve option rows, as a device with that many custom-action steps
     // shows them.
     p.ResizeOptionsFrame(12);
-    if (p.minimumHeight() <= heightBefore)
-        GTEST_SKIP() << "the operation window's minimum size does not follow its option rows yet";
+    // The window's minimum size follows its option rows.
+    ASSERT_GT(p.minimumHeight(), heightBefore);
 
     for (const QSize& size : {gMainForm->size(), QSize(300, 260)}) {
         SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());

@@ -114,6 +114,40 @@ TEST_F(ProgramProcessTest, TwoEditionsOnOneEngineFolderAreOneStation)
     EXPECT_TRUE(blackBoxLog().contains("Command line: "));
 }
 
+// With no display to open the station ends with one line that says how to
+// run it headless and a failure status, started by the user or by the bus
+// (where the line reaches the bus daemon's log); Qt's abort and core never
+// come, and nothing is written.
+TEST_F(ProgramProcessTest, WithNoDisplayItEndsWithOneLineAndAFailureStatus)
+{
+    QProcessEnvironment noDisplay = env(0);
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        noDisplay.remove(name);
+    QProcessEnvironment xcbNoDisplay = noDisplay;
+    xcbNoDisplay.insert("QT_QPA_PLATFORM", "xcb");
+    struct Case
+    {
+        const char* what;
+        QStringList args;
+        QProcessEnvironment environment;
+    };
+    for (const Case& c : {Case{"user", {}, noDisplay}, Case{"bus", {"-Embedding"}, noDisplay},
+                          Case{"xcb", {"-device", "AM27C512"}, xcbNoDisplay}}) {
+        SCOPED_TRACE(c.what);
+        const ProcessResult r = RunProgram(program(), c.args, c.environment, 20000);
+        EXPECT_FALSE(r.crashed);
+        EXPECT_EQ(r.exitCode, kStartUpFailedExitCode);
+        const QStringList lines = r.err.split('\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 1) << r.err.toStdString();
+        EXPECT_TRUE(lines.first().startsWith("tarvo: no display to open")) << r.err.toStdString();
+        EXPECT_TRUE(lines.first().contains("QT_QPA_PLATFORM=offscreen"));
+        EXPECT_TRUE(lines.first().contains("xvfb-run"));
+        EXPECT_TRUE(uiLines().isEmpty());
+        EXPECT_FALSE(QFile::exists(registryRoot() + "/HKCU.reg"));
+        EXPECT_FALSE(QFile::exists(blackBoxLogPath()));
+    }
+}
+
 TEST_F(ProgramProcessTest, LockOfAKilledInstanceDoesNotBlock)
 {
     QProcess first;
