@@ -51,14 +51,15 @@ bool ScrollInto(QScrollBar* bar, int from, int to, int length)
     const QSize view = area->viewport()->size();
     if (!ScrollInto(area->horizontalScrollBar(), whole.left(), whole.right() + 1, view.width())
         || !ScrollInto(area->verticalScrollBar(), whole.top(), whole.bottom() + 1, view.height()))
-        return ::testing::AssertionFailure() << control->objectName().toStdString() << " lies outside the inner area "
-                                             << view.width() << "x" << view.height() << " with no scroll bar to reach it";
+        return ::testing::AssertionFailure()
+            << control->objectName().toStdString() << " lies outside the inner area " << view.width() << "x"
+            << view.height() << " with no scroll bar to reach it";
     QApplication::processEvents();
     const QRect shown = ShownPart(area, control);
     if (shown.size() != control->size())
-        return ::testing::AssertionFailure() << control->objectName().toStdString() << " shows "
-                                             << shown.width() << "x" << shown.height() << " of "
-                                             << control->width() << "x" << control->height();
+        return ::testing::AssertionFailure()
+            << control->objectName().toStdString() << " shows " << shown.width() << "x" << shown.height() << " of "
+            << control->width() << "x" << control->height();
     return ::testing::AssertionSuccess();
 }
 
