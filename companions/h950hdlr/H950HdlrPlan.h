@@ -32,7 +32,8 @@
 //                     closes
 //   auto.loadfile=FILE  the Sealbook auto file the handler's operator chose:
 //                     loaded before the session starts (relative: in the
-//                     host's engine folder)
+//                     host's engine folder); one the host does not take
+//                     ends the session before it starts
 //   auto.savefile=FILE  the session's job is saved as that auto file after
 //                     the session (relative as auto.loadfile)
 //   auto.inspection=FILE  the handler has 2D vision inspection with that

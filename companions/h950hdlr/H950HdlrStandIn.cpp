@@ -246,8 +246,21 @@ void H950HdlrStandIn::BeginSession()
         RaiseEvent.JobComplete(kNoDevice);
         return;
     }
-    if (!m_plan.loadFile.isEmpty())
-        RaiseEvent.LoadSealbookAutoFileRequest(PlannedFile(m_plan.loadFile, false), 0);
+    if (!m_plan.loadFile.isEmpty()) {
+        // The host answers the load's result. A session never runs on a job
+        // the station or its operator refused (nor on the one loaded before
+        // it): without 0 the handler does not start.
+        const QString file = PlannedFile(m_plan.loadFile, false);
+        qint32 loaded = kNotAnswered;
+        RaiseEvent.LoadSealbookAutoFileRequest(file, loaded);
+        if (loaded != 0) {
+            m_running = false;
+            RaiseEvent.HandlerStatusText11(
+                QStringLiteral("The Sealbook auto file %1 was not loaded: the handler does not start.").arg(file));
+            RaiseEvent.JobComplete(kAutoFileRefused);
+            return;
+        }
+    }
     if (m_plan.quantity > 0) {
         // Typed and confirmed on the handler's panel: the station's
         // quantity box follows.

@@ -8,7 +8,10 @@
 // step begins the session: RequestFlag43 (without a device chosen the
 // handler does not start: HandlerStatusText11 and JobComplete(kNoDevice)
 // only), LoadSealbookAutoFileRequest (auto.loadfile, its folder asked with
-// RequestEngineDirectory), HandlerQuantityChanged and HandlerEvent16 (the
+// RequestEngineDirectory; the host answers the load's result by reference,
+// and with anything but 0, or no answer, the handler does not start:
+// HandlerStatusText11 and JobComplete(kAutoFileRefused) only),
+// HandlerQuantityChanged and HandlerEvent16 (the
 // quantity typed on its panel, auto.quantity), HandlerSerialNumberReport,
 // RequestPinCount (the socket kit, told in HandlerStatusText11),
 // StartPowerSupplyLog, RequestActionRepeatable (an action that does not
@@ -43,7 +46,8 @@
 // JobComplete's result: 0 when the quantity passed (or the fault plan's
 // auto.result), kStopped after StopSession, kJammed after a jam, kNoSockets
 // when every socket is planned empty, kBadQuantity for a quantity below 1,
-// kNoDevice when the host has no device chosen.
+// kNoDevice when the host has no device chosen, kAutoFileRefused when the
+// host did not take the planned auto file.
 //
 // The values the job summary reads can also be set from outside (they win
 // over the session's), so a trial or a test sees a report of its choosing: environment variable TARVO_H950_VALUES, entries
@@ -72,6 +76,7 @@ public:
     static constexpr qint32 kJammed = 3;
     static constexpr qint32 kNoSockets = 4;
     static constexpr qint32 kNoDevice = 5;
+    static constexpr qint32 kAutoFileRefused = 6;
 
     H950HdlrStandIn();
     ~H950HdlrStandIn() override;
@@ -80,6 +85,9 @@ public:
     void RaiseForTest(const QString& eventName, QVariantList& args) { RaiseAny(eventName, args); }
 
 private:
+    // What the handler passes for the host to overwrite with a result.
+    static constexpr qint32 kNotAnswered = -1;
+
     // SealbookAutoValue58 and 59 (H950HdlrStandInSealbook.cpp).
     void bindSealbook();
     void ApplyReportValues();

@@ -147,13 +147,17 @@ const HandlerRow kRows[] = {
     {"HandlerEvent22", false, false, [](Station&, QVariantList&) { gMainForm->ExitPrintApp(); }},
     {"HandlerAbortCommand", false, true, [](Station&, QVariantList&) { OperationWindow()->AbortCommand(); }},
     {"RequestPinCount", false, false, RequestPinCount},
-    // The result goes nowhere: the handler passed the value, not a place
-    // for the answer.
-    {"LoadSealbookAutoFileRequest", false, true,
+    // The handler is told the load's result: it runs no session on a job
+    // the station or the operator refused. A load that could not be made
+    // is told as refused.
+    {"LoadSealbookAutoFileRequest", false, false,
      [](Station& s, QVariantList& a) {
-         qint32 result = Long(a, 1);
-         if (JobFiles* jobs = s.Jobs())
+         qint32 result = -1;
+         JobFiles* jobs = s.Jobs();
+         if (jobs && OperationWindow())
              jobs->LoadSKAutoFile(Text(a, 0), result);
+         if (a.size() > 1)
+             a[1] = result;
      }},
     {"RequestFlag26", false, true,
      [](Station& s, QVariantList& a) { a[0] = qint32(s.pgmrData().strJobName.isEmpty() ? 0 : 1); }},

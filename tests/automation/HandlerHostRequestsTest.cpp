@@ -4,6 +4,7 @@
 // loads (with the handler's own settings inside) and the job it asks to
 // load.
 #include "../mainwindow/MainWindowFixture.h"
+#include "FileBytes.h"
 
 #include "automation/frmH950HdlrContainer.h"
 #include "engine/H950HdlrControl.h"
@@ -155,12 +156,43 @@ TEST_F(HandlerHostRequestsTest, AnAutoFileSavedAndLoadedByTheHandlerCarriesItsJo
     handler().AlternateDestination(QStringLiteral("SHUTTLE2"));
     handler().Marker(QString());
     handler().Package(QStringLiteral("TSOP32"));
-    Fire("LoadSealbookAutoFileRequest", {autoFile, qint32(0)});
+    // The handler is told the auto file was taken.
+    EXPECT_EQ(Fire("LoadSealbookAutoFileRequest", {autoFile, qint32(-1)}).value(1), qint32(0));
     EXPECT_EQ(data().strJobName, job) << statusLines().join('\n').toStdString();
     EXPECT_EQ(handler().PrimarySource(), QStringLiteral("TRAY3"));
     EXPECT_EQ(handler().AlternateDestination(), QStringLiteral("TUBE2"));
     EXPECT_EQ(handler().Marker(), QStringLiteral("LASER"));
     EXPECT_EQ(handler().Package(), QStringLiteral("PLCC44"));
+}
+
+// The handler runs its session only on an auto file the station took: every
+// refusal is handed back to it as the load's result, whatever it passed in.
+TEST_F(HandlerHostRequestsTest, TheHandlerIsToldAnAutoFileWasNotTaken)
+{
+    const QString job = SaveJob("line4.qx");
+    const QString autoFile = tempPath("line4.qxa");
+    Fire("HandlerMessage46", {autoFile, qint32(0), qint32(-1)});
+    ASSERT_TRUE(QFile::exists(autoFile)) << ui().Shown().join('\n').toStdString();
+    QByteArray damaged = ReadAll(autoFile);
+    damaged[damaged.indexOf("SKAuto")] = 'X';
+    WriteAll(tempPath("damaged.qxa"), damaged);
+
+    const struct
+    {
+        const char* name;
+        QString file;
+        int boxes; // answered with OK
+    } cases[] = {
+        {"a job offered as an auto file", job, 1},
+        {"a damaged auto file", tempPath("damaged.qxa"), 0},
+        {"a missing file", tempPath("missing.qxa"), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int i = 0; i < c.boxes; ++i)
+            ui().Answer(vb::vbOK);
+        EXPECT_NE(Fire("LoadSealbookAutoFileRequest", {c.file, qint32(0)}).value(1), qint32(0));
+    }
 }
 
 TEST_F(HandlerHostRequestsTest, TheHandlersJobRequestOpensTheLoadDialog)

@@ -22,6 +22,7 @@
 #include <QHash>
 #include <QTimer>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -450,7 +451,7 @@ TEST_F(HandlerSessionTest, WhatTheHandlersOperatorDoesComesAtItsPlaceInTheSessio
         {"an auto file loaded first, from the engine's folder",
          "auto.speed=0;auto.loadfile=lot.qxa",
          1,
-         {"RequestEngineDirectory()", "LoadSealbookAutoFileRequest(/eng/lot.qxa, 0)",
+         {"RequestEngineDirectory()", "LoadSealbookAutoFileRequest(/eng/lot.qxa, -1)",
           "HandlerSerialNumberReport(RH8-0042)"},
          1},
         {"a media-transfer job: the devices are moved, not programmed",
@@ -485,6 +486,8 @@ TEST_F(HandlerSessionTest, WhatTheHandlersOperatorDoesComesAtItsPlaceInTheSessio
         host.handlers.insert(QStringLiteral("RequestPinCount"), [](QVariantList& a) { a[0] = qint32(32); });
         host.handlers.insert(QStringLiteral("RequestEngineDirectory"),
                              [](QVariantList& a) { a[0] = QStringLiteral("/eng"); });
+        // The station takes the auto file.
+        host.handlers.insert(QStringLiteral("LoadSealbookAutoFileRequest"), [](QVariantList& a) { a[1] = 0; });
         for (auto it = c.answers.cbegin(); it != c.answers.cend(); ++it) {
             const QVariant answer = it.value();
             host.handlers.insert(it.key(), [answer](QVariantList& a) { a[0] = answer; });
@@ -517,6 +520,37 @@ TEST_F(HandlerSessionTest, WithoutADeviceChosenTheHandlerDoesNotStart)
         (QStringList{"RequestFlag43(-1)", "HandlerStatusText11(No device is selected: the handler does not start.)",
                      "JobComplete(5)"}));
     EXPECT_FALSE(automatic.IsRunning());
+}
+
+TEST_F(HandlerSessionTest, AnAutoFileTheStationDidNotTakeEndsTheSessionBeforeItStarts)
+{
+    // The station's answer to the load: refused by it or its operator, an
+    // engine's code, or no answer at all (a load never made).
+    const std::optional<qint32> answers[] = {-1, 150, 2, std::nullopt};
+    for (const std::optional<qint32>& answer : answers) {
+        SCOPED_TRACE(answer ? std::to_string(*answer) : std::string("no answer"));
+        Plan("auto.speed=0;auto.loadfile=/jobs/lot.qxa;auto.quantity=3;auto.label=lot.lbl");
+        host.lines.clear();
+        host.handlers.clear();
+        if (answer)
+            host.handlers.insert(QStringLiteral("LoadSealbookAutoFileRequest"),
+                                 [v = *answer](QVariantList& a) { a[1] = v; });
+        QEventLoop loop;
+        host.handlers.insert(QStringLiteral("JobComplete"), [&](QVariantList&) { loop.quit(); });
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        automatic.StartSession(qint32(3));
+        loop.exec();
+        QTest::qWait(50);
+        // Nothing of a session: no device placed or programmed, no label.
+        EXPECT_EQ(host.lines,
+                  (QStringList{"RequestFlag43(-1)", "LoadSealbookAutoFileRequest(/jobs/lot.qxa, -1)",
+                               "HandlerStatusText11(The Sealbook auto file /jobs/lot.qxa was not loaded: the handler "
+                               "does not start.)",
+                               "JobComplete(6)"}));
+        EXPECT_FALSE(automatic.IsRunning());
+        EXPECT_EQ(automatic.HandlerValue1(), 0);
+        EXPECT_EQ(automatic.HandlerValue3(), 0);
+    }
 }
 
 TEST_F(HandlerSessionTest, ALabelIsOpenedOnceTheEditorShowsAndPrintedForEachPass)
