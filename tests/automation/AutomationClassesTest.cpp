@@ -131,6 +131,7 @@ public:
     bool SetCustomOption(const QString& option, bool) override { return option == "Blank Check"; }
     bool LoadPatternFile(const QString&, qint32) override { return true; }
     qint32 HandlerType() const override { return handlerType; }
+    bool OperatorMode() const override { return operatorMode; }
     bool LoadHandlerJobFile(const QString&) override { return true; }
     bool SaveHandlerJobFile(const QString&) override { return true; }
     void RefreshOption(const QString& option, bool enable) override
@@ -167,6 +168,7 @@ public:
 
     bool started = true;
     qint32 handlerType = 0;
+    bool operatorMode = false;
     bool handlerStarts = true;
     int handlerSessions = 0;
     QStringList refreshed;
