@@ -15,6 +15,8 @@ constexpr qint32 kInvalidParamName = qint32(0x80040221);
 constexpr qint32 kInvalidParamValue = qint32(0x80040222);
 constexpr qint32 kUnsupportedParamName = qint32(0x80040223);
 constexpr qint32 kUnsupportedParamValue = qint32(0x80040224);
+// The mode error: the station's mode does not allow the call (Autohandler
+// mode required, or a job in operator mode that the call would change).
 constexpr qint32 kAutoHandlerModeRequired = qint32(0x80040226);
 constexpr qint32 kFileNotFound = qint32(0x80040227);
 constexpr qint32 kErrorLoadingFile = qint32(0x80040228);

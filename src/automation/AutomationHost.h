@@ -40,6 +40,9 @@ public:
     virtual bool SetCustomOption(const QString& option, bool enable) = 0;
     virtual bool LoadPatternFile(const QString& file, qint32 type) = 0;
     virtual qint32 HandlerType() const = 0;
+    // The locked job's operator mode, as the windows keep it: the job may be
+    // loaded and run, not changed.
+    virtual bool OperatorMode() const = 0;
     virtual bool LoadHandlerJobFile(const QString& file) = 0;
     virtual bool SaveHandlerJobFile(const QString& file) = 0;
     // Ticks (or clears) the operation tabs' rows offering the named option,

@@ -77,15 +77,26 @@ bool CJobControl::RequireAutoHandlerMode()
                                 QStringLiteral("This method requires Tarvo to be in Autohandler mode."));
 }
 
+bool CJobControl::RequireSupervisorMode()
+{
+    AutomationHost* host = Host();
+    return RaiseJobControlError(!(host && host->OperatorMode()), automationerrors::kAutoHandlerModeRequired,
+                                QStringLiteral("This method requires Tarvo to be in Supervisor mode."));
+}
+
 void CJobControl::SetDefaultConfiguration()
 {
     BeginCall();
+    if (!RequireSupervisorMode())
+        return;
     Guard([] { CJobControlImpl::Instance().SetDefaultConfiguration(); });
 }
 
 void CJobControl::SetJobParameter(const QString& sName, const QString& sValue)
 {
     BeginCall();
+    if (!RequireSupervisorMode())
+        return;
     qint32 n = 0;
     if (!Guard([&] { n = CJobControlImpl::Instance().SetJobParameter(sName, sValue); }) || n == 0)
         return;
@@ -96,6 +107,8 @@ void CJobControl::SetJobParameter(const QString& sName, const QString& sValue)
 void CJobControl::LoadPatternFile(const QString& sPath, int lType)
 {
     BeginCall();
+    if (!RequireSupervisorMode())
+        return;
     if (!RequireFileExists(sPath))
         return;
     // A code that names no format is refused before anything is loaded: the
@@ -154,6 +167,8 @@ void CJobControl::LoadQxFile(const QString& sPath)
 void CJobControl::SaveQxFile(const QString& sPath)
 {
     BeginCall();
+    if (!RequireSupervisorMode())
+        return;
     bool ok = false;
     if (!Guard([&] { ok = Host() && Host()->SaveQxFile(sPath); }))
         return;
@@ -176,7 +191,7 @@ void CJobControl::LoadAqxFile(const QString& sPath)
 void CJobControl::SaveAqxFile(const QString& sPath)
 {
     BeginCall();
-    if (!RequireAutoHandlerMode())
+    if (!RequireAutoHandlerMode() || !RequireSupervisorMode())
         return;
     bool ok = false;
     if (!Guard([&] { ok = Host()->SaveHandlerJobFile(sPath); }))

@@ -38,7 +38,11 @@ private:
     bool RaiseJobControlError(bool ok, qint32 code, const QString& text);
     bool RequireFileExists(const QString& sPath);
     bool RequireAutoHandlerMode();
+    // A member that changes the job: refused while the job is in operator
+    // mode, as the windows refuse the operator.
+    bool RequireSupervisorMode();
     // Runs f, turning a failed engine call into the client's error.
-    template <class F> bool Guard(F&& f);
+    template <class F>
+    bool Guard(F&& f);
     bool m_started = false;
 };

@@ -136,7 +136,12 @@ qint32 CJobControlImpl::SetJobParameter(const QString& sName, const QString& sVa
     if (sName.startsWith(kCustomOptions)) {
         if (sValue != QLatin1String("ENABLE") && sValue != QLatin1String("DISABLE"))
             return 2;
-        return host->SetCustomOption(sName.mid(kCustomOptions.size()), sValue == QLatin1String("ENABLE")) ? 0 : 1;
+        // No name names no option (to the option table it would mean every
+        // row).
+        const QString option = sName.mid(kCustomOptions.size());
+        if (option.isEmpty())
+            return 1;
+        return host->SetCustomOption(option, sValue == QLatin1String("ENABLE")) ? 0 : 1;
     }
     if (sName.startsWith(kDeviceConfig)) {
         if (host->ExtraCommandCount() == 0)

@@ -142,6 +142,11 @@ qint32 frmAutomationHost::HandlerType() const
     return Up() ? m_station->pgmrData().udtHandlerType : 0;
 }
 
+bool frmAutomationHost::OperatorMode() const
+{
+    return Up() && m_station->pgmrData().bStartInOperatorMode;
+}
+
 bool frmAutomationHost::LoadHandlerJobFile(const QString& file)
 {
     return Up() && m_station->QXH950AutoHandler.LoadHandlerJobFile(file) != 0;

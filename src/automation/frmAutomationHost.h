@@ -32,6 +32,7 @@ public:
     bool SetCustomOption(const QString& option, bool enable) override;
     bool LoadPatternFile(const QString& file, qint32 type) override;
     qint32 HandlerType() const override;
+    bool OperatorMode() const override;
     bool LoadHandlerJobFile(const QString& file) override;
     bool SaveHandlerJobFile(const QString& file) override;
     void RefreshOption(const QString& option, bool enable) override;

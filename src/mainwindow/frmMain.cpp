@@ -561,6 +561,7 @@ void frmMain::LoadCommandLineJobFile(const QString& file)
             frmP->AddStatusTextLine(QStringLiteral("Loading ") + file + QStringLiteral("..."));
             qint32 result = 0;
             LoadSKAutoFileCore(file, result, true);
+            m_commandLineJobTaken = result == 0;
             frmP->AddStatusTextLine(result != 0 ? QStringLiteral("Failed to load ") + file + QStringLiteral(".")
                                                 : file + QStringLiteral(" loaded."));
         } else {
@@ -573,6 +574,7 @@ void frmMain::LoadCommandLineJobFile(const QString& file)
         data.skType = 1;
         qint32 result = 0;
         LoadJob(file, result);
+        m_commandLineJobTaken = result == 0;
         if (result != 0)
             frmP->AddStatusTextLine(QStringLiteral("Failed to load ") + file + QStringLiteral("."));
     } else {
@@ -593,7 +595,35 @@ void frmMain::ExecuteCommandLineArguments()
     // A device list run has closed the station: nothing more is carried out.
     if (m_unloaded)
         return;
+    RefuseCommandLineChangesInOperatorMode();
     frmP->LoadCmdLnDataPatternFile();
+}
+
+void frmMain::RefuseCommandLineChangesInOperatorMode()
+{
+    // The job's own device replaced the command line's when it loaded; the
+    // names are given up so that no later reload or load takes them.
+    if (!m_commandLineJobTaken || !pgmrData().bStartInOperatorMode)
+        return;
+    const struct
+    {
+        const char* option;
+        QString (*value)();
+        void (*giveUp)(const QString&);
+    } options[] = {
+        {"-device", GetCmdLineDevice, SetCmdLineDevice},
+        {"-prog_file", GetCmdLineDataFile, SetCmdLineDataFile},
+    };
+    for (const auto& o : options) {
+        const QString value = o.value();
+        if (value.isEmpty())
+            continue;
+        const QString line = QLatin1String(o.option) + QLatin1Char(' ') + value
+            + QStringLiteral(" refused: the job cannot be changed in operator mode.");
+        WriteLogInfo(line, true);
+        frmP->AddStatusTextLine(line);
+        o.giveUp(QString());
+    }
 }
 
 void frmMain::ExecCmdLnArgGenerateDeviceList()

@@ -131,6 +131,7 @@ public:
     bool SetCustomOption(const QString& option, bool) override { return option == "Blank Check"; }
     bool LoadPatternFile(const QString&, qint32) override { return true; }
     qint32 HandlerType() const override { return handlerType; }
+    bool OperatorMode() const override { return operatorMode; }
     bool LoadHandlerJobFile(const QString&) override { return true; }
     bool SaveHandlerJobFile(const QString&) override { return true; }
     void RefreshOption(const QString& option, bool enable) override
@@ -167,6 +168,7 @@ public:
 
     bool started = true;
     qint32 handlerType = 0;
+    bool operatorMode = false;
     bool handlerStarts = true;
     int handlerSessions = 0;
     QStringList refreshed;
@@ -315,6 +317,44 @@ TEST_F(AutomationClassesTest, LoadQxFileIsTheMainWindowsJobLoadOfTheNamedFile)
     control.LoadQxFile(tempPath("missing.qx"));
     ASSERT_TRUE(control.LastError());
     EXPECT_EQ(station.jobLoads, QStringList{job}); // refused before the load
+}
+
+// A job in operator mode: the handler's job file is loaded but not saved,
+// and the programmer's job (a load and a run) goes on.
+TEST_F(AutomationClassesTest, InOperatorModeTheHandlersJobSaveIsRefusedAndLoadsAndJobsAreNot)
+{
+    const QString job = jobFile();
+    const QString refusal = "This method requires Tarvo to be in Supervisor mode.";
+    for (const bool operatorMode : {false, true}) {
+        SCOPED_TRACE(operatorMode ? "operator mode" : "supervisor mode");
+        station.operatorMode = operatorMode;
+        station.status.clear();
+        station.handlerType = 1;
+        CJobControl control;
+        control.LoadAqxFile(job);
+        EXPECT_FALSE(control.LastError());
+        control.SaveAqxFile(tempPath("handler.aqx"));
+        if (operatorMode) {
+            ASSERT_TRUE(control.LastError());
+            EXPECT_EQ(control.LastError()->name, "com.corvane.Tarvo.Error.CJOBCONTROL_E_AUTOHANDLERMODEREQUIRED");
+            EXPECT_EQ(control.LastError()->message, "0x80040226 CJobControl: " + refusal);
+            EXPECT_EQ(station.status, QStringList{"CJobControl Error: " + refusal});
+        } else {
+            EXPECT_FALSE(control.LastError());
+            EXPECT_TRUE(station.status.isEmpty());
+        }
+
+        station.handlerType = 0;
+        station.runs = 0;
+        CQxProgrammer programmer;
+        QSignalSpy done(&programmer, &CQxProgrammer::NotifyJobComplete);
+        programmer.BeginJob(1, job);
+        EXPECT_FALSE(programmer.LastError());
+        Pump();
+        ASSERT_EQ(done.count(), 1);
+        EXPECT_EQ(done.at(0).at(0).toInt(), 0);
+        EXPECT_EQ(station.runs, 1);
+    }
 }
 
 TEST_F(AutomationClassesTest, AJobRunsAgainOn153AndRefusesASecondJob)

@@ -29,6 +29,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -151,6 +152,11 @@ private:
             QTimer::singleShot(0, gMainForm->mnuLoadJob, &QAction::trigger);
             return;
         }
+        if (m_what == QLatin1String("status")) {
+            const QListWidget* lines = gMainForm->frmP->cboStatus;
+            for (int i = 0; i < lines->count(); ++i)
+                Print(QStringLiteral("status\t") + lines->item(i)->text());
+        }
         m_poll.stop();
         gMainForm->close();
     }
@@ -217,14 +223,15 @@ private:
     int m_reports = 0;
 };
 
-// The child: the station as the program starts it, "-SK <job>", with the
-// operator of args[1].
+// The child: the station as the program starts it, "-SK <job>" and the rest
+// of the command line in args[2] when given, with the operator of args[1]
+// ("status": the status lines are printed before the station closes).
 const ChildRole kStation("locked-job-station", [](const QStringList& args) {
-    if (args.size() != 2)
+    if (args.size() != 2 && args.size() != 3)
         return 2;
     appinfo::SetApplicationTitleForTests(QStringLiteral("Tarvo"));
     SetComponentFolder(BinDir());
-    SetRawCommandLineText(QStringLiteral("-SK ") + args[0]);
+    SetRawCommandLineText(QStringLiteral("-SK ") + args[0] + QLatin1Char(' ') + args.value(2));
     Operator op(args[1]);
     return Main();
 });
@@ -371,6 +378,74 @@ TEST_F(LockedJobProcessTest, AJobWhoseReportIsCancelledLeavesTheJobLoadedBeforeA
     EXPECT_TRUE(before.value(6).contains("[Job - " + good + "]")) << output;
     EXPECT_EQ(before.value(7), "super refused") << output;
     EXPECT_EQ(states[1], before) << output;
+}
+
+} // namespace
+
+namespace {
+
+// A locked job taken at start in operator mode keeps its data and device:
+// the command line's data file and device after it are refused, and the
+// black-box log and the status line say so. Without a lock they are taken
+// as before.
+TEST_F(LockedJobProcessTest, CommandLineOptionsAfterALockedJobInOperatorModeAreRefused)
+{
+    const QString locked = tempPath("locked.qx");
+    const QString plain = tempPath("plain.qx");
+    MakeJob(locked, QStringLiteral("super"), true);
+    MakeJob(plain, QString(), false);
+    const QString pattern = tempPath("p.bin");
+    {
+        QFile data(pattern);
+        ASSERT_TRUE(data.open(QIODevice::WriteOnly));
+        data.write(QByteArray(4096, '\x3c'));
+    }
+    const QString options = "-device NV29F040 -prog_file " + pattern;
+    const auto run = [&](const QString& job, const QString& commandLine) {
+        const ProcessResult r = RunChildRole(childEnvironment(), "locked-job-station", {job, "status", commandLine});
+        EXPECT_EQ(r.exitCode, 0) << (r.out + r.err).toStdString();
+        return r;
+    };
+    const auto blackBox = [&] {
+        QFile log(engineFolder() + "/DATALOG/BlackBox.log");
+        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+    };
+
+    // A job with no lock takes the command line's data file as before.
+    const ProcessResult open = run(plain, options);
+    const QList<QStringList> openStates = Lines(open.out, "state");
+    ASSERT_FALSE(openStates.isEmpty()) << open.out.toStdString();
+    EXPECT_EQ(openStates.last().value(3), "p.bin") << open.out.toStdString();
+    EXPECT_EQ(openStates.last().value(5), "supervisor") << open.out.toStdString();
+    EXPECT_FALSE(blackBox().contains(" refused: ")) << blackBox().toStdString();
+
+    // The locked job alone: what it holds.
+    const ProcessResult alone = run(locked, QString());
+    const QList<QStringList> aloneStates = Lines(alone.out, "state");
+    ASSERT_FALSE(aloneStates.isEmpty()) << alone.out.toStdString();
+    const QStringList& expected = aloneStates.last();
+    ASSERT_EQ(expected.value(0), QString::fromLatin1(kDevice)) << alone.out.toStdString();
+    ASSERT_EQ(expected.value(5), "operator") << alone.out.toStdString();
+    ASSERT_NE(expected.value(3), "p.bin") << alone.out.toStdString();
+
+    const ProcessResult r = run(locked, options);
+    const std::string output = (r.out + r.err).toStdString();
+    const QList<QStringList> states = Lines(r.out, "state");
+    ASSERT_FALSE(states.isEmpty()) << output;
+    // Device, checksum, data file, job, mode and lock as the job has them.
+    EXPECT_EQ(states.last(), expected) << output;
+    const QStringList refusals{
+        "-device NV29F040 refused: the job cannot be changed in operator mode.",
+        "-prog_file " + pattern + " refused: the job cannot be changed in operator mode.",
+    };
+    QStringList status;
+    for (const QStringList& line : Lines(r.out, "status"))
+        status << line.value(0);
+    const QString log = blackBox();
+    for (const QString& refusal : refusals) {
+        EXPECT_TRUE(status.contains(refusal)) << status.join('\n').toStdString();
+        EXPECT_TRUE(log.contains(refusal)) << log.toStdString();
+    }
 }
 
 } // namespace

@@ -225,14 +225,18 @@ TEST_F(GoldenTraceTest, ALockedJobRunStoppedAndAbortedLeavesItsTrace)
     StartDaemon(BusEnvironment());
     const QString job = tempPath("locked.qx");
 
-    // The job: saved by a station whose locked-job setting starts it in
-    // operator mode, so the job starts in operator mode too.
-    SetStartInOperatorMode(true);
+    // The job: saved by a station in supervisor mode after its locked-job
+    // setting was changed to start in operator mode (as the Sealbook options
+    // change it), so the job starts in operator mode. A station in operator
+    // mode saves no job.
+    SetStartInOperatorMode(false);
     QProcessEnvironment prepare = StationEnvironment("prepare");
     prepare.insert("TARVO_UI_SCRIPT", "/dev/null");
-    const QStringList saved = RunStation(prepare, {"-device", "AM27C512", "-prog_file", tempPath("pattern.bin")},
-                                         Steps({{"call", "SaveQxFile", job}}));
-    ASSERT_EQ(saved.join('\n').toStdString(), ("SaveQxFile(" + job + ") -> done").toStdString());
+    const QStringList saved =
+        RunStation(prepare, {"-device", "AM27C512", "-prog_file", tempPath("pattern.bin")},
+                   Steps({{"engine-setting", "Sealbook", "StartInOperatorMode", "true"}, {"call", "SaveQxFile", job}}));
+    ASSERT_EQ(saved,
+              (QStringList{"engine setting: Sealbook/StartInOperatorMode=true", "SaveQxFile(" + job + ") -> done"}));
     SetStartInOperatorMode(false);
 
     // The traced station: every box it shows is answered OK, in order; any

@@ -10,10 +10,15 @@
 #   ["abort-at", n]             call Abort when the job's n-th socket is active
 #   ["plan", entry...]          write the fault plan's [Faults] file with these
 #                               entries ([] removes it)
+#   ["engine-setting", section, key, value]
+#                               set a value of the engine's own settings
+#                               (engine.ini beside the fault plan), as the
+#                               station's option dialogs have the engine do
 #   ["programmer", quantity, file, n]
 #                               CQxProgrammer.BeginJob(quantity, file), placing
 #                               and picking each device it offers, then wait
 #                               for n NotifyJobComplete signals
+import configparser
 import json
 import os
 import sys
@@ -136,6 +141,17 @@ for step in steps:
         elif os.path.exists(plan_file):
             os.remove(plan_file)
         say('fault plan: ' + (' '.join(step[1:]) or 'none'))
+    elif kind == 'engine-setting':
+        settings_file = os.path.join(os.path.dirname(plan_file), 'engine.ini')
+        settings = configparser.ConfigParser(interpolation=None)
+        settings.optionxform = str
+        settings.read(settings_file)
+        if not settings.has_section(step[1]):
+            settings.add_section(step[1])
+        settings.set(step[1], step[2], step[3])
+        with open(settings_file, 'w') as out:
+            settings.write(out, space_around_delimiters=False)
+        say('engine setting: %s/%s=%s' % (step[1], step[2], step[3]))
     elif kind == 'programmer':
         if programmer is None:
             programmer_path = server.Create('CQxProgrammer', False)
