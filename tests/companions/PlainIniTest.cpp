@@ -145,8 +145,10 @@ TEST(PlainIniTest, WhatQSettingsWroteReadsAsItWasWrittenAndSerialisedValuesReadA
     // written again, and QSettings still reads it.
     PlainIni again = ini;
     again.SetInt(QStringLiteral("Station"), QStringLiteral("SiteCount"), 4);
-    ASSERT_TRUE(again.Write(file));
-    QSettings qt(file, QSettings::IniFormat);
+    // (Another file: QSettings keeps what it read of this one.)
+    const QString rewritten = dir.filePath(QStringLiteral("rewritten.ini"));
+    ASSERT_TRUE(again.Write(rewritten));
+    QSettings qt(rewritten, QSettings::IniFormat);
     EXPECT_EQ(qt.value(QStringLiteral("Faults/When")).toSize(), QSize(3, 4));
     EXPECT_EQ(qt.value(QStringLiteral("Station/SiteCount")).toInt(), 4);
     EXPECT_EQ(qt.value(QStringLiteral("Station/Text2")).toString(), Texts()[2]);
