@@ -7,6 +7,7 @@
 
 #include "../../companions/qxpgmr/QXPgmrTestHook.h"
 #include "buffer/frmBufferCmd.h"
+#include "engine/EngineCodes.h"
 #include "buffer/frmBufferLoad.h"
 #include "buffer/frmBufferSave.h"
 #include "engine/DataPaneControl.h"
@@ -511,4 +512,48 @@ TEST_F(StationBufferTest, AutoRangeTakesTheLoadedDataAsTheDevicesRange)
     EXPECT_TRUE(journal.contains(QStringLiteral("WordRangeLow=4096"))) << journal.join('\n').toStdString();
     EXPECT_TRUE(journal.contains(QStringLiteral("WordRangeHigh=%1").arg(0x1000 + original.size() - 1)))
         << journal.join('\n').toStdString();
+}
+
+// The operator programs a device, loads other data and verifies it: the
+// device holds the first pattern, so the verify fails with its own words.
+TEST_F(StationBufferTest, AVerifyAgainstOtherDataThanTheDeviceHoldsFails)
+{
+    qputenv("TARVO_ENGINE_FAULTS", "delay=0");
+    const auto load = [&](const QString& file) {
+        OnDialog<frmBufferCmd>([](frmBufferCmd& w) { w.Open->click(); });
+        OnDialog<frmBufferLoad>([&](frmBufferLoad& dialog) {
+            ui().Answer(file);
+            dialog.Browse->click();
+            dialog.OKButton->click();
+        });
+        OnDialog<frmBufferCmd>([](frmBufferCmd& w) { w.OKButton->click(); });
+        window->FileButton->click();
+    };
+    const auto run = [&](const QString& tab) {
+        Visit(Tabs().indexOf(tab) + 1);
+        main->station().SetQuantityText(QStringLiteral("1"));
+        window->btnAction->click();
+    };
+    load(intel);
+    run(QStringLiteral("&Program"));
+    ASSERT_EQ(window->lngNumPassed, 1) << StatusLines().join('\n').toStdString();
+
+    QByteArray other = original;
+    other[100] = char(~other.at(100));
+    const QString otherFile = folder + QStringLiteral("/other.bin");
+    QFile f(otherFile);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(other);
+    f.close();
+    load(otherFile);
+    run(QStringLiteral("&Verify"));
+    EXPECT_EQ(window->SiteBox[0]->SiteState(), SiteStatus::Failed);
+    EXPECT_TRUE(StatusLines().join('\n').contains(QStringLiteral("Verify failed: Verify failure.")))
+        << StatusLines().join('\n').toStdString();
+
+    // The first pattern again: the same device verifies.
+    load(intel);
+    run(QStringLiteral("&Verify"));
+    EXPECT_EQ(window->SiteBox[0]->SiteState(), SiteStatus::Passed) << StatusLines().join('\n').toStdString();
+    qunsetenv("TARVO_ENGINE_FAULTS");
 }
