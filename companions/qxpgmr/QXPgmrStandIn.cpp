@@ -485,6 +485,8 @@ void QXPgmrStandIn::bindPlainMembers()
             // Configuration changes: a device's extra command, the planned
             // socket-module exchange.
             "DeviceConfigurationChanged", "ReloadForm",
+            // A data file's range taken as the device's (Auto Range).
+            "WordRange22", "WordRange23",
             // A job's bank and data position, the secure option after a
             // job parameter; the marker lines and the clients asked for the
             // system information.

@@ -213,6 +213,12 @@ private:
     quint8 blankByte() const;
     const QByteArray& bufferImage();
     void readIntoBuffer(const Site& site);
+    // The device's own answer to a verify (its image against the buffer) or
+    // a blank check (its image all blank), over the operation's range (the
+    // word range): 0, or the step's failure code.
+    qint32 checkDevice(const Site& site, RunStep::Kind kind);
+    // The operation's range in device image bytes, [first, end).
+    std::pair<qint64, qint64> rangeBytes() const;
     void writePowerSupplyLine(int site, const QString& what, qint32 result, const RunSteps& steps);
     void setPowerSupplyLogFolder(const QString& folder);
     void armStartKey();
@@ -277,6 +283,9 @@ private:
     void dropBuffer();
     qint32 fileResult(qint32 libraryCode);
     qint32 loaded(qint32 libraryCode, QVariantList& args, std::optional<bool> autoLow = std::nullopt);
+    // With AutoRange on: WordRange22 and 23, the device words the loaded
+    // data landed on.
+    void reportAutoRange();
     // LoadFileFlag147 and SecureMode after a load (QXPgmrStandInBuffer.cpp).
     void takeSecureVariant(const QString& dataFile);
     qint32 m_loadFileVariant = 0;

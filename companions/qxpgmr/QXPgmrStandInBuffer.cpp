@@ -21,7 +21,10 @@
 //                         successful one sets DataFileTypeCode and raises
 //                         UpdateJobSetting20 (ClearBufferMode), 33 (a radix
 //                         other than decimal), for a range load 76 (its
-//                         automatic low address), then DataFileLoaded. WordAddressing counts the file
+//                         automatic low address), with AutoRange on (a
+//                         device that supports it) WordRange22 and 23 (the
+//                         device words the file's data landed on, for the
+//                         station to take as its range), then DataFileLoaded. WordAddressing counts the file
 //                         addresses of Intel and S-record files in 16-bit
 //                         words.
 //   ChecksumText          over the real bytes (BufferChecksum.h): type 0 the
@@ -183,8 +186,39 @@ qint32 QXPgmrStandIn::loaded(qint32 libraryCode, QVariantList& args, std::option
     RaiseEvent.UpdateJobSetting33(Stored(QXPgmrId::DisplayRadix).toInt() != 0);
     if (autoLow)
         RaiseEvent.UpdateJobSetting76(*autoLow);
+    reportAutoRange();
     RaiseEvent.DataFileLoaded();
     return 0;
+}
+
+void QXPgmrStandIn::reportAutoRange()
+{
+    // With Auto Range on, the device's range follows the data the file
+    // brought: the words it landed on. The station keeps the range (and
+    // writes it back into WordRangeLow and WordRangeHigh), so the engine
+    // reports both ends rather than setting them.
+    if (!m_device || !m_lastLoad || !IsVbTrue(Stored(QXPgmrId::AutoRange))
+        || m_device->Capability(QStringLiteral("DeviceSupportsAutoRange")) == 0)
+        return;
+    const LoadOptions& o = m_lastLoad->options;
+    quint32 fileLow = 0, fileHigh = 0;
+    m_files->DetectFileType(m_lastLoad->path);
+    m_files->GetAutoAddressRange(o.wordAddressing, fileLow, fileHigh);
+    const quint64 low = o.autoLow ? fileLow : o.low;
+    const quint64 first = std::max<quint64>(fileLow, low);
+    const quint64 last = std::min<quint64>(fileHigh, o.high);
+    if (last < first)
+        return;
+    const quint64 unit = o.wordAddressing ? 2 : 1;
+    const qint64 width = m_device->SizeInFuses() ? 8 : std::max(1, m_device->dataWidth);
+    const qint64 bytesPerWord = std::max<qint64>(1, width / 8);
+    const qint64 firstByte = qint64(o.bufferAddress + (first - low) * unit);
+    const qint64 lastByte = qint64(o.bufferAddress + (last - low) * unit + unit - 1);
+    const qint64 words = std::max<qint64>(1, m_device->size);
+    const qint32 lowWord = qint32(std::clamp<qint64>(firstByte / bytesPerWord, 0, words - 1));
+    const qint32 highWord = qint32(std::clamp<qint64>(lastByte / bytesPerWord, lowWord, words - 1));
+    RaiseEvent.WordRange22(lowWord);
+    RaiseEvent.WordRange23(highWord);
 }
 
 void QXPgmrStandIn::takeSecureVariant(const QString& dataFile)

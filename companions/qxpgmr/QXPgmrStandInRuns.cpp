@@ -18,6 +18,7 @@
 #include <QThread>
 #include <QTimer>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -469,6 +470,13 @@ qint32 QXPgmrStandIn::runDevice(int siteNumber, const QString& what, const RunSt
         Raise(QStringLiteral("OperationProgress"), args);
     };
 
+    // A run that programs works on the device the operator or handler has
+    // just put in the site: a new, blank one (its erase and blank check see
+    // it so), whatever the site held before.
+    if (std::any_of(steps.begin(), steps.end(), [](const RunStep& s) { return s.kind == RunStep::Program; })) {
+        site.programmed = false;
+        site.content.clear();
+    }
     status(prefix + what + QStringLiteral(" started."));
     site.status = SiteStatus::Active;
     site.text = what + QStringLiteral("...");
@@ -502,10 +510,14 @@ qint32 QXPgmrStandIn::runDevice(int siteNumber, const QString& what, const RunSt
                 stopped = true;
                 break;
             }
+            // The plan decides first; else the device itself answers a
+            // verify or a blank check.
             if (failsHere) {
                 failureCode = planned->code ? planned->code : runsteps::FailureCodeOf(step.kind);
                 break;
             }
+            if ((failureCode = checkDevice(site, step.kind)))
+                break;
         }
         if (aborted || stopped || failureCode)
             break;
@@ -604,6 +616,54 @@ const QByteArray& QXPgmrStandIn::bufferImage()
         m_imageRevision = buffer.Revision();
     }
     return m_image;
+}
+
+std::pair<qint64, qint64> QXPgmrStandIn::rangeBytes() const
+{
+    if (!m_device)
+        return {0, 0};
+    // Words of the device's data width (a byte per fuse), cut to the image.
+    const qint64 width = m_device->SizeInFuses() ? 8 : std::max(1, m_device->dataWidth);
+    const qint64 low = std::max<qint64>(0, Stored(QXPgmrId::WordRangeLow).toLongLong());
+    const qint64 high = Stored(QXPgmrId::WordRangeHigh).toLongLong();
+    const qint64 limit = deviceBytes();
+    const qint64 first = std::min(low * width / 8, limit);
+    return {first, std::clamp((high + 1) * width / 8, first, limit)};
+}
+
+qint32 QXPgmrStandIn::checkDevice(const Site& site, RunStep::Kind kind)
+{
+    if (kind != RunStep::Verify && kind != RunStep::BlankCheck)
+        return 0;
+    const auto [first, end] = rangeBytes();
+    const quint8 blank = blankByte();
+    // What the device holds at an offset: its programmed image, past it (or
+    // on a blank device) its blank value.
+    const qint64 held = site.programmed ? std::clamp<qint64>(site.content.size(), first, end) : first;
+    const auto all = [](const char* p, qint64 from, qint64 to, quint8 value) {
+        return std::all_of(p + from, p + std::max(from, to), [value](char b) { return quint8(b) == value; });
+    };
+    const char* image = site.content.constData();
+    if (kind == RunStep::BlankCheck)
+        return held == first || all(image, first, held, blank) ? 0 : runsteps::FailureCodeOf(RunStep::BlankCheck);
+
+    // A device programmed from the buffer as it stands shares its image:
+    // nothing to compare, so a run of program and verify costs no more.
+    const QByteArray& buffer = bufferImage();
+    if (site.programmed && site.content.constData() == buffer.constData() && site.content.size() == buffer.size())
+        return 0;
+    const qint64 inBuffer = std::clamp<qint64>(buffer.size(), first, end);
+    const quint8 fill = DataBuffer::Instance().FillByte(); // what the buffer holds past its end
+    // Image against buffer where both hold bytes; then the image's rest
+    // against the buffer's fill, the buffer's rest against blank, and where
+    // neither holds bytes, blank against the fill.
+    const qint64 both = std::min(held, inBuffer);
+    const bool same =
+        (both == first || std::memcmp(image + first, buffer.constData() + first, size_t(both - first)) == 0)
+        && (held <= both || all(image, both, held, fill))
+        && (inBuffer <= both || all(buffer.constData(), both, inBuffer, blank))
+        && (end <= std::max(held, inBuffer) || fill == blank);
+    return same ? 0 : runsteps::FailureCodeOf(RunStep::Verify);
 }
 
 void QXPgmrStandIn::readIntoBuffer(const Site& site)

@@ -3,7 +3,6 @@
 #include "PasswordKey.h"
 
 #include <QRandomGenerator>
-#include <QSettings>
 
 #include "simplan/PlainIni.h"
 
@@ -44,13 +43,17 @@ SealbookSettings SealbookSettings::Parse(const simplan::PlainIni& ini)
 
 void SealbookSettings::Save(const QString& iniFile) const
 {
-    QSettings ini(iniFile, QSettings::IniFormat);
-    ini.setValue(QStringLiteral("Sealbook/StartInOperatorMode"), startInOperatorMode);
-    ini.setValue(QStringLiteral("Sealbook/MarkInputEnabled"), markInputEnabled);
-    ini.setValue(QStringLiteral("Sealbook/VerifyChecksum"), verifyChecksum);
-    ini.setValue(QStringLiteral("Sealbook/PasswordSalt"), passwordSalt);
-    ini.setValue(QStringLiteral("Sealbook/PasswordKey"), passwordKey);
-    ini.sync();
+    // The salt and key are written as the text they are, so each reads
+    // back as it stood (earlier builds wrote "@ByteArray(...)", which still
+    // reads); the file's other sections stay as they are.
+    simplan::PlainIni ini = simplan::PlainIni::Read(iniFile);
+    const QString sealbook = QStringLiteral("Sealbook");
+    ini.SetBool(sealbook, QStringLiteral("StartInOperatorMode"), startInOperatorMode);
+    ini.SetBool(sealbook, QStringLiteral("MarkInputEnabled"), markInputEnabled);
+    ini.SetBool(sealbook, QStringLiteral("VerifyChecksum"), verifyChecksum);
+    ini.Set(sealbook, QStringLiteral("PasswordSalt"), QString::fromLatin1(passwordSalt));
+    ini.Set(sealbook, QStringLiteral("PasswordKey"), QString::fromLatin1(passwordKey));
+    ini.Write(iniFile);
 }
 
 bool SealbookSettings::PasswordMatches(const QString& password) const

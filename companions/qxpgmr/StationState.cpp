@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSettings>
 
 #include "simplan/PlainIni.h"
 
@@ -28,11 +27,14 @@ void StationState::Save(const QString& file) const
 {
     if (QFileInfo::exists(file) && Load(file) == *this)
         return;
-    QSettings ini(file, QSettings::IniFormat);
-    ini.setValue(QStringLiteral("Station/ModelIndex"), modelIndex);
-    ini.setValue(QStringLiteral("Station/Port"), port);
-    ini.setValue(QStringLiteral("Station/MasterSite"), masterSite);
-    ini.setValue(QStringLiteral("Station/Device"), device);
-    ini.setValue(QStringLiteral("Station/SiteCount"), siteCount);
-    ini.sync();
+    // The file's other sections (the Sealbook settings, the engine's own)
+    // stay as they are.
+    simplan::PlainIni ini = simplan::PlainIni::Read(file);
+    const QString station = QStringLiteral("Station");
+    ini.SetInt(station, QStringLiteral("ModelIndex"), modelIndex);
+    ini.SetInt(station, QStringLiteral("Port"), port);
+    ini.SetInt(station, QStringLiteral("MasterSite"), masterSite);
+    ini.Set(station, QStringLiteral("Device"), device);
+    ini.SetInt(station, QStringLiteral("SiteCount"), siteCount);
+    ini.Write(file);
 }

@@ -20,11 +20,10 @@ constexpr bool Event = true;
 inline constexpr Row kNotSimulated[] = {
     // The engine, QXPGMRLib.QXPgmr: events whose handler only hands the
     // station's own state back to the engine, or that the simulated engine
-    // has no state of its own to raise from.
-    {"QXPGMRLib.QXPgmr", "WordRange22", Event,
-     "the handler writes the low end back into the engine's own WordRangeLow, which the engine holds already"},
-    {"QXPGMRLib.QXPgmr", "WordRange23", Event,
-     "the handler writes the high end back into the engine's own WordRangeHigh, which the engine holds already"},
+    // has no state of its own to raise from. The station's steps for
+    // UpdateCaption31, OperationOptionsChanged and
+    // DeviceConfigureOptionsChanged are driven through the test hook
+    // (tests/operation/StandInEngineEventsTest.cpp).
     {"QXPGMRLib.QXPgmr", "UpdateCaption31", Event,
      "the caption shows the model and port, which change only when the station sets them and then redraws it"},
     {"QXPGMRLib.QXPgmr", "UpdateCaption58", Event,

@@ -1,21 +1,29 @@
 #pragma once
 
-// The simulations' small settings files (engine.ini, faultplan.ini), read as
-// text: "[Section]" lines, "key=value" lines, ';' and '#' comment lines. The
-// files are written with QSettings, so its escapes are read back ("\\n",
-// "\\x41", quotes, "%2F" in keys, '\\' for '/' in keys, "@@" for a leading '@',
-// "@ByteArray(...)"), but a serialised value ("@Variant(...)" and the other
-// "@Type(...)" forms) is never decoded: it reads as absent. So nothing a file
+// The simulations' small settings files (engine.ini, faultplan.ini): one
+// reader and one writer, in QSettings' INI format so that files written by
+// earlier builds (with QSettings) read as they were written and either can
+// read what the other writes. "[Section]" lines, "key=value" lines, ';' and
+// '#' comment lines. A value reads as QSettings reads it: quotes, escapes
+// ("\\n", "\\x41", "\\\""), keys with '%XX' and '\\' for '/'; then only
+// "@@" (a leading '@') and the "@Type(...)" forms are special: "@ByteArray(x)"
+// and "@String(x)" read as x, a serialised value ("@Variant(...)" and the
+// other forms) is never decoded and reads as absent. Any other value is
+// itself: "@blank" is "@blank". An unquoted ',' is part of the value (QSettings
+// would make a list of it, which reads as no text at all). So nothing a file
 // holds decides what reading it costs beyond its own size.
+//
+// Set and Write keep every other entry of the file as it stood, a serialised
+// one too, so a round trip changes no value.
 
 #include <QByteArray>
 #include <QFile>
 #include <QHash>
+#include <QSaveFile>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
-#include <utility>
 
 namespace simplan {
 
@@ -40,34 +48,26 @@ public:
             if (line.startsWith('[')) {
                 const qsizetype end = line.indexOf(']');
                 section = end > 0 ? UnescapedKey(line.mid(1, end - 1).trimmed()) : QString();
+                if (section.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0)
+                    section.clear();
                 continue;
             }
             const qsizetype eq = line.indexOf('=');
             if (eq <= 0)
                 continue;
             const QString key = UnescapedKey(line.left(eq).trimmed());
-            std::optional<QString> value = UnescapedValue(line.mid(eq + 1).trimmed());
-            if (key.isEmpty() || !value)
+            if (key.isEmpty())
                 continue;
-            Entries& entries = ini.m_sections[section];
-            bool replaced = false;
-            for (auto& entry : entries)
-                if (entry.first == key) {
-                    entry.second = *value;
-                    replaced = true;
-                }
-            if (!replaced)
-                entries.append({key, *value});
+            const QByteArray raw = line.mid(eq + 1).trimmed();
+            ini.put(section, key, UnescapedValue(raw), raw);
         }
         return ini;
     }
 
     std::optional<QString> Value(const QString& section, const QString& key) const
     {
-        for (const auto& entry : m_sections.value(section))
-            if (entry.first == key)
-                return entry.second;
-        return std::nullopt;
+        const Entry* entry = find(section, key);
+        return entry ? entry->value : std::nullopt;
     }
     QString Text(const QString& section, const QString& key, const QString& fallback = {}) const
     {
@@ -88,104 +88,293 @@ public:
         const QString t = value->trimmed().toLower();
         return !(t.isEmpty() || t == QLatin1String("0") || t == QLatin1String("false"));
     }
-    // The keys of a section in the order they first appear.
+    // The keys of a section that hold a text, in the order they first appear.
     QStringList Keys(const QString& section) const
     {
         QStringList keys;
-        for (const auto& entry : m_sections.value(section))
-            keys << entry.first;
+        for (const Entry& entry : m_sections.value(section))
+            if (entry.value)
+                keys << entry.key;
         return keys;
+    }
+
+    // A text for the key, written as it is (a Boolean as "true"/"false", a
+    // number in decimal).
+    void Set(const QString& section, const QString& key, const QString& value)
+    {
+        put(section, key, value, EscapedValue(value));
+    }
+    void SetBool(const QString& section, const QString& key, bool value)
+    {
+        Set(section, key, value ? QStringLiteral("true") : QStringLiteral("false"));
+    }
+    void SetInt(const QString& section, const QString& key, int value) { Set(section, key, QString::number(value)); }
+
+    // The whole file's text, sections and keys in the order they first came.
+    QByteArray Serialised() const
+    {
+        QByteArray text;
+        for (const QString& section : m_order) {
+            if (!text.isEmpty())
+                text += '\n';
+            text += '[' + (section.isEmpty() ? QByteArray("General") : EscapedKey(section)) + "]\n";
+            for (const Entry& entry : m_sections.value(section))
+                text += EscapedKey(entry.key) + '=' + entry.raw + '\n';
+        }
+        return text;
+    }
+    // Replaces the file whole, or leaves it as it was.
+    bool Write(const QString& file) const
+    {
+        QSaveFile out(file);
+        return out.open(QIODevice::WriteOnly) && out.write(Serialised()) >= 0 && out.commit();
     }
 
     // QSettings writes '/' in a key as '\' and other characters than
     // letters, digits, '_', '-' and '.' as %XX or %UXXXX.
     static QString UnescapedKey(const QByteArray& text)
     {
+        const QString decoded = QString::fromUtf8(text);
         QString out;
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const char c = text.at(i);
-            if (c == '\\') {
+        for (qsizetype i = 0; i < decoded.size(); ++i) {
+            const QChar c = decoded.at(i);
+            if (c == QLatin1Char('\\')) {
                 out += QLatin1Char('/');
                 continue;
             }
-            if (c == '%') {
-                const bool wide = i + 1 < text.size() && text.at(i + 1) == 'U';
+            if (c == QLatin1Char('%') && i + 1 < decoded.size()) {
+                const bool wide = decoded.at(i + 1) == QLatin1Char('U');
                 const qsizetype digits = wide ? 4 : 2;
                 const qsizetype from = i + (wide ? 2 : 1);
                 bool ok = false;
-                const uint code = text.mid(from, digits).toUInt(&ok, 16);
-                if (ok && from + digits <= text.size()) {
-                    out += QChar(char16_t(code));
+                const ushort code = from + digits <= decoded.size() ? decoded.mid(from, digits).toUShort(&ok, 16) : 0;
+                if (ok) {
+                    out += QChar(code);
                     i = from + digits - 1;
                     continue;
                 }
             }
-            out += QString::fromUtf8(&c, 1);
+            out += c;
+        }
+        return out;
+    }
+    static QByteArray EscapedKey(const QString& key)
+    {
+        QByteArray out;
+        for (const QChar qc : key) {
+            const ushort c = qc.unicode();
+            if (c == '/')
+                out += '\\';
+            else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'
+                     || c == '.')
+                out += char(c);
+            else if (c <= 0xFF)
+                out += '%' + QByteArray::number(c, 16).toUpper().rightJustified(2, '0');
+            else
+                out += "%U" + QByteArray::number(c, 16).toUpper().rightJustified(4, '0');
         }
         return out;
     }
 
-    // A value as QSettings writes a string or a byte array; nullopt for a
-    // serialised value of any other type.
+    // A value as QSettings reads a string or a byte array (the bytes as
+    // Latin-1 characters); nullopt for a serialised value of any other type.
     static std::optional<QString> UnescapedValue(const QByteArray& text)
     {
-        if (text.startsWith("@@"))
-            return Unescaped(text.mid(1));
-        if (text.startsWith('@')) {
+        const QString s = Unescaped(text);
+        if (!s.startsWith(QLatin1Char('@')))
+            return s;
+        if (s.endsWith(QLatin1Char(')'))) {
             for (const char* plain : {"@ByteArray(", "@String("}) {
-                const QByteArray head(plain);
-                if (text.startsWith(head) && text.endsWith(')'))
-                    return Unescaped(text.mid(head.size(), text.size() - head.size() - 1));
+                if (s.startsWith(QLatin1String(plain)))
+                    return s.mid(qsizetype(qstrlen(plain)), s.size() - qsizetype(qstrlen(plain)) - 1);
             }
-            return std::nullopt;
+            if (s.startsWith(QLatin1String("@Variant(")) || s.startsWith(QLatin1String("@DateTime("))
+                || s == QLatin1String("@Invalid()"))
+                return std::nullopt;
+            // A geometry value when its numbers are all there, else the text.
+            struct Geometry
+            {
+                const char* head;
+                qsizetype numbers;
+            };
+            for (const Geometry g : {Geometry{"@Rect(", 4}, Geometry{"@Size(", 2}, Geometry{"@Point(", 2}}) {
+                const qsizetype head = qsizetype(qstrlen(g.head));
+                if (s.startsWith(QLatin1String(g.head)))
+                    return s.mid(head, s.size() - head - 1).count(QLatin1Char(' ')) + 1 == g.numbers
+                        ? std::nullopt
+                        : std::optional<QString>(s);
+            }
         }
-        return Unescaped(text);
+        if (s.startsWith(QLatin1String("@@")))
+            return s.mid(1);
+        return s;
+    }
+
+    // A text as QSettings writes a string: a leading '@' doubled, a NUL in
+    // it as "@String(...)", control characters escaped, other characters in
+    // UTF-8, quoted when it holds ';', ',' or '=' or starts or ends with a
+    // blank.
+    static QByteArray EscapedValue(const QString& value)
+    {
+        QString s = value;
+        if (s.contains(QChar::Null))
+            s = QStringLiteral("@String(") + s + QLatin1Char(')');
+        else if (s.startsWith(QLatin1Char('@')))
+            s.prepend(QLatin1Char('@'));
+        QByteArray out;
+        bool quotes = false;
+        bool escapeNextIfHex = false;
+        for (const QChar qc : s) {
+            const ushort c = qc.unicode();
+            quotes = quotes || c == ';' || c == ',' || c == '=';
+            const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+            if (escapeNextIfHex && hex) {
+                out += "\\x" + QByteArray::number(c, 16);
+                continue;
+            }
+            escapeNextIfHex = false;
+            switch (c) {
+            case '\0': out += "\\0", escapeNextIfHex = true; break;
+            case '\a': out += "\\a"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            case '\v': out += "\\v"; break;
+            case '"':
+            case '\\': out += '\\', out += char(c); break;
+            default:
+                if (c <= 0x1F) {
+                    out += "\\x" + QByteArray::number(c, 16);
+                    escapeNextIfHex = true;
+                } else {
+                    out += QString(qc).toUtf8();
+                }
+            }
+        }
+        if (quotes || out.startsWith(' ') || out.endsWith(' '))
+            out = '"' + out + '"';
+        return out;
     }
 
 private:
+    // QSettings' unescaping of one value: blanks before it skipped, quoted
+    // parts taken as they stand, trailing blanks outside quotes dropped,
+    // "\\x" and octal escapes give one UTF-16 unit each.
     static QString Unescaped(const QByteArray& text)
     {
-        QByteArray out;
-        out.reserve(text.size());
+        QString out;
+        QByteArray run; // UTF-8 bytes not yet decoded
+        const auto flush = [&] {
+            out += QString::fromUtf8(run);
+            run.clear();
+        };
         bool quoted = false;
-        for (qsizetype i = 0; i < text.size(); ++i) {
+        bool anyQuote = false;
+        qsizetype keep = 0; // trailing blanks before this are kept
+        qsizetype i = 0;
+        while (i < text.size() && (text.at(i) == ' ' || text.at(i) == '\t'))
+            ++i;
+        for (; i < text.size(); ++i) {
             const char c = text.at(i);
             if (c == '"') {
+                flush();
                 quoted = !quoted;
+                anyQuote = true;
+                keep = out.size();
+                if (!quoted)
+                    while (i + 1 < text.size() && (text.at(i + 1) == ' ' || text.at(i + 1) == '\t'))
+                        ++i;
                 continue;
             }
-            if (c != '\\' || i + 1 == text.size()) {
-                out += c;
+            if (c != '\\') {
+                run += c;
                 continue;
             }
-            const char e = text.at(++i);
-            switch (e) {
-            case 'a': out += '\a'; break;
-            case 'b': out += '\b'; break;
-            case 'f': out += '\f'; break;
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            case 't': out += '\t'; break;
-            case 'v': out += '\v'; break;
-            case 'x': {
-                // Up to four hex digits: one UTF-16 unit.
-                qsizetype end = i + 1;
-                while (end < text.size() && end < i + 5 && isxdigit(uchar(text.at(end))))
-                    ++end;
-                const uint code = text.mid(i + 1, end - i - 1).toUInt(nullptr, 16);
-                out += QString(QChar(char16_t(code))).toUtf8();
-                i = end - 1;
+            flush();
+            if (++i == text.size())
                 break;
+            const char e = text.at(i);
+            const auto digitsOf = [&](int base) {
+                char16_t value = 0;
+                while (i + 1 < text.size()) {
+                    const char ch = text.at(i + 1);
+                    const char lower = char(ch | 0x20);
+                    const int digit = ch >= '0' && ch <= (base == 8 ? '7' : '9') ? ch - '0'
+                        : base == 16 && lower >= 'a' && lower <= 'f'             ? lower - 'a' + 10
+                                                                                 : -1;
+                    if (digit < 0)
+                        break;
+                    value = char16_t(value * base + digit);
+                    ++i;
+                }
+                return value;
+            };
+            switch (e) {
+            case 'a': out += QLatin1Char('\a'); break;
+            case 'b': out += QLatin1Char('\b'); break;
+            case 'f': out += QLatin1Char('\f'); break;
+            case 'n': out += QLatin1Char('\n'); break;
+            case 'r': out += QLatin1Char('\r'); break;
+            case 't': out += QLatin1Char('\t'); break;
+            case 'v': out += QLatin1Char('\v'); break;
+            case '"':
+            case '?':
+            case '\'':
+            case '\\': out += QLatin1Char(e); break;
+            case 'x':
+                if (i + 1 < text.size() && isxdigit(uchar(text.at(i + 1))))
+                    out += QChar(digitsOf(16));
+                break;
+            default:
+                if (e >= '0' && e <= '7') {
+                    --i;
+                    out += QChar(digitsOf(8));
+                }
+                break; // any other escaped character is dropped
             }
-            case '0': out += '\0'; break;
-            default: out += e; break; // \\ \" \' \? and the rest stand for themselves
-            }
+            keep = out.size();
         }
-        return QString::fromUtf8(out);
+        flush();
+        if (!anyQuote)
+            while (out.size() > keep && (out.endsWith(QLatin1Char(' ')) || out.endsWith(QLatin1Char('\t'))))
+                out.chop(1);
+        return out;
     }
 
-    using Entries = QList<std::pair<QString, QString>>;
-    QHash<QString, Entries> m_sections;
+    struct Entry
+    {
+        QString key;
+        std::optional<QString> value; // none: a serialised value, kept as written
+        QByteArray raw;               // the value as the file writes it
+    };
+    const Entry* find(const QString& section, const QString& key) const
+    {
+        const auto it = m_sections.constFind(section);
+        if (it == m_sections.cend())
+            return nullptr;
+        for (const Entry& entry : *it)
+            if (entry.key == key)
+                return &entry;
+        return nullptr;
+    }
+    void put(const QString& section, const QString& key, std::optional<QString> value, const QByteArray& raw)
+    {
+        if (!m_sections.contains(section))
+            m_order << section;
+        QList<Entry>& entries = m_sections[section];
+        for (Entry& entry : entries)
+            if (entry.key == key) {
+                entry.value = std::move(value);
+                entry.raw = raw;
+                return;
+            }
+        entries.append({key, std::move(value), raw});
+    }
+
+    QHash<QString, QList<Entry>> m_sections;
+    QStringList m_order;
 };
 
 } // namespace simplan

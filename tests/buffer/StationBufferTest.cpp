@@ -5,7 +5,9 @@
 
 #include "../operation/StandInWindowFixture.h"
 
+#include "../../companions/qxpgmr/QXPgmrTestHook.h"
 #include "buffer/frmBufferCmd.h"
+#include "engine/EngineCodes.h"
 #include "buffer/frmBufferLoad.h"
 #include "buffer/frmBufferSave.h"
 #include "engine/DataPaneControl.h"
@@ -476,4 +478,82 @@ TEST_F(StationBufferTest, AFileWithoutDataIsRefusedAndTheLoadedOneIsKept)
         EXPECT_TRUE(StatusLines().join('\n').contains(QString::fromLatin1(c.reason)))
             << StatusLines().join('\n').toStdString();
     }
+}
+
+// With Auto Range on, a data file's load reports the device words its data
+// landed on (WordRange22, WordRange23) and the station takes them as the
+// device's range; with it off the range stays the whole device.
+TEST_F(StationBufferTest, AutoRangeTakesTheLoadedDataAsTheDevicesRange)
+{
+    const QString offset = folder + QStringLiteral("/offset.hex");
+    ASSERT_TRUE(SrecCat({binary, QStringLiteral("-binary"), QStringLiteral("-offset"), QStringLiteral("0x1000"),
+                         QStringLiteral("-o"), offset, QStringLiteral("-intel")}));
+    const auto load = [&] {
+        OnDialog<frmBufferCmd>([](frmBufferCmd& w) { w.Open->click(); });
+        OnDialog<frmBufferLoad>([&](frmBufferLoad& dialog) {
+            ui().Answer(offset);
+            dialog.Browse->click();
+            dialog.OKButton->click();
+        });
+        OnDialog<frmBufferCmd>([](frmBufferCmd& w) { w.OKButton->click(); });
+        window->FileButton->click();
+    };
+    load();
+    EXPECT_EQ(engine().WordRangeLow(), 0);
+    EXPECT_EQ(engine().WordRangeHigh(), 65535);
+
+    engine().AutoRange(true);
+    qxpgmrtest::TakeJournal(*engine().Control());
+    load();
+    EXPECT_EQ(engine().WordRangeLow(), 0x1000);
+    EXPECT_EQ(engine().WordRangeHigh(), 0x1000 + original.size() - 1);
+    // The station wrote them, as its handlers of the two events do.
+    const QStringList journal = qxpgmrtest::TakeJournal(*engine().Control());
+    EXPECT_TRUE(journal.contains(QStringLiteral("WordRangeLow=4096"))) << journal.join('\n').toStdString();
+    EXPECT_TRUE(journal.contains(QStringLiteral("WordRangeHigh=%1").arg(0x1000 + original.size() - 1)))
+        << journal.join('\n').toStdString();
+}
+
+// The operator programs a device, loads other data and verifies it: the
+// device holds the first pattern, so the verify fails with its own words.
+TEST_F(StationBufferTest, AVerifyAgainstOtherDataThanTheDeviceHoldsFails)
+{
+    qputenv("TARVO_ENGINE_FAULTS", "delay=0");
+    const auto load = [&](const QString& file) {
+        OnDialog<frmBufferCmd>([](frmBufferCmd& w) { w.Open->click(); });
+        OnDialog<frmBufferLoad>([&](frmBufferLoad& dialog) {
+            ui().Answer(file);
+            dialog.Browse->click();
+            dialog.OKButton->click();
+        });
+        OnDialog<frmBufferCmd>([](frmBufferCmd& w) { w.OKButton->click(); });
+        window->FileButton->click();
+    };
+    const auto run = [&](const QString& tab) {
+        Visit(Tabs().indexOf(tab) + 1);
+        main->station().SetQuantityText(QStringLiteral("1"));
+        window->btnAction->click();
+    };
+    load(intel);
+    run(QStringLiteral("&Program"));
+    ASSERT_EQ(window->lngNumPassed, 1) << StatusLines().join('\n').toStdString();
+
+    QByteArray other = original;
+    other[100] = char(~other.at(100));
+    const QString otherFile = folder + QStringLiteral("/other.bin");
+    QFile f(otherFile);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(other);
+    f.close();
+    load(otherFile);
+    run(QStringLiteral("&Verify"));
+    EXPECT_EQ(window->SiteBox[0]->SiteState(), SiteStatus::Failed);
+    EXPECT_TRUE(StatusLines().join('\n').contains(QStringLiteral("Verify failed: Verify failure.")))
+        << StatusLines().join('\n').toStdString();
+
+    // The first pattern again: the same device verifies.
+    load(intel);
+    run(QStringLiteral("&Verify"));
+    EXPECT_EQ(window->SiteBox[0]->SiteState(), SiteStatus::Passed) << StatusLines().join('\n').toStdString();
+    qunsetenv("TARVO_ENGINE_FAULTS");
 }

@@ -10,6 +10,7 @@
 #include "engine/EngineCodes.h"
 #include "engine/QXPgmrControl.h"
 #include "platform/AutomationError.h"
+#include "qxbuffer/DataBuffer.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -257,6 +258,109 @@ TEST_F(EngineRunTest, AReadPutsTheDeviceIntoTheBufferProgrammedOrBlank)
     EXPECT_EQ(QXProgrammer.MarkSiteReady(site), 0);
     EXPECT_EQ(Run(5), 0);
     EXPECT_EQ(QXProgrammer.ChecksumText(), QStringLiteral("00FF0000"));
+}
+
+// The device answers a verify and a blank check from what it holds: a
+// verify compares its image with the buffer over the operation's range
+// (28 when they differ), a blank check finds the blank value (26 when it
+// does not), an erase leaves it blank; the fault plan decides on top.
+TEST_F(EngineRunTest, VerifyAndBlankCheckAnswerFromTheDevicesImage)
+{
+    // Two patterns over the whole 64 KiB device, differing in one byte
+    // near its end.
+    const auto load = [](char last) {
+        QByteArray bytes(65536, '\0');
+        for (int i = 0; i < bytes.size(); ++i)
+            bytes[i] = char(i * 7 + 3);
+        bytes[65000] = last;
+        DataBuffer& buffer = DataBuffer::Instance();
+        buffer.Write(0, reinterpret_cast<const quint8*>(bytes.constData()), bytes.size());
+    };
+    const auto loadA = [&] { load('A'); };
+    const auto loadB = [&] { load('B'); };
+    const auto loadBlank = [] { DataBuffer::Instance().Fill(0, 65536, 0xFF); };
+    enum {
+        Blank = 1,
+        CompareVerify = 2,
+        Erase = 3,
+        Program = 4,
+        Read = 5,
+        SumVerify = 7,
+        Verify = 9,
+    };
+    struct Step
+    {
+        std::function<void()> before; // a buffer load, a new device, a range
+        qint32 command;
+        qint32 result;
+    };
+    const struct
+    {
+        const char* name;
+        QString plan;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"program A then verify A passes", "delay=0", {{loadA, Program, 0}, {{}, Verify, 0}, {{}, CompareVerify, 0}}},
+        {"load B and verify fails with the verify code",
+         "delay=0",
+         {{loadA, Program, 0}, {loadB, Verify, 28}, {{}, CompareVerify, 28}, {{}, SumVerify, 28}}},
+        {"a blank check on a programmed device fails", "delay=0", {{loadA, Program, 0}, {{}, Blank, 26}}},
+        {"a device programmed with blank data is blank", "delay=0", {{loadBlank, Program, 0}, {{}, Blank, 0}}},
+        {"erase then blank check passes", "delay=0", {{loadA, Program, 0}, {{}, Erase, 0}, {{}, Blank, 0}}},
+        {"erase then verify against the pattern fails",
+         "delay=0",
+         {{loadA, Program, 0}, {{}, Erase, 0}, {loadA, Verify, 28}}},
+        {"a new device is blank",
+         "delay=0",
+         {{loadA, Program, 0},
+          {[&] {
+               qint32 site = 1;
+               EXPECT_EQ(QXProgrammer.MarkSiteReady(site), 0);
+           },
+           Blank, 0},
+          {{}, Verify, 28}}},
+        {"a new device verifies against a blank buffer", "delay=0", {{loadBlank, Verify, 0}, {loadA, Verify, 28}}},
+        {"a difference outside the word range is not seen",
+         "delay=0",
+         {{loadA, Program, 0},
+          {[&] {
+               loadB();
+               QXProgrammer.WordRangeHigh(qint32(64999));
+           },
+           Verify, 0},
+          {[&] { QXProgrammer.WordRangeLow(qint32(64000)); }, Blank, 26},
+          {[&] { QXProgrammer.WordRangeHigh(qint32(65535)); }, Verify, 28}}},
+        {"the plan fails a device whose image matches",
+         "delay=0;device.2=@verify",
+         {{loadA, Program, 0}, {{}, Verify, 28}}},
+        {"the plan's code wins over the device's",
+         "delay=0;device.2=50@verify",
+         {{loadA, Program, 0}, {loadB, Verify, 50}}},
+        {"a planned earlier step fails first", "delay=0;device.2=@id", {{loadA, Program, 0}, {loadB, Verify, 23}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(c.plan);
+        QXProgrammer.VerifyMode(qint32(1));
+        QXProgrammer.IdCheck(c.plan.contains(QLatin1String("@id")));
+        int n = 0;
+        for (const Step& step : c.steps) {
+            SCOPED_TRACE(++n);
+            if (step.before)
+                step.before();
+            EXPECT_EQ(Run(step.command), step.result);
+        }
+    }
+
+    // A read brings the device's image back, whatever the buffer held.
+    Open();
+    loadA();
+    ASSERT_EQ(Run(Program), 0);
+    const QByteArray programmed = DataBuffer::Instance().Bytes(0, 65536);
+    loadB();
+    ASSERT_EQ(Run(Read), 0);
+    EXPECT_EQ(DataBuffer::Instance().Bytes(0, 65536), programmed);
+    EXPECT_EQ(Run(Verify), 0);
 }
 
 // Every code of every failure category has the engine's words, and a device

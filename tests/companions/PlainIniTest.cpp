@@ -1,9 +1,17 @@
-// The simulations' settings files read as text: what QSettings writes reads
-// back the same, and a serialised value reads as absent instead of being
-// decoded (a 34-byte one once asked for gigabytes).
+// The simulations' settings files: one reader and one writer whose round
+// trip keeps every value as it is, both in QSettings' INI format (files of
+// earlier builds, written with QSettings, read as they were written), and a
+// serialised value never decoded (a 34-byte one once asked for gigabytes).
+// The fault plan's documented entries read the same from faultplan.ini as
+// from TARVO_ENGINE_FAULTS.
 
+#include "../../companions/qxpgmr/FaultPlan.h"
+#include "../../companions/qxpgmr/RunPlan.h"
+#include "simplan/HandlerPlanEntries.h"
 #include "simplan/PlainIni.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSettings>
 #include <QSize>
 #include <QTemporaryDir>
@@ -11,43 +19,244 @@
 
 using simplan::PlainIni;
 
-TEST(PlainIniTest, WhatQSettingsWritesReadsBackAndSerialisedValuesReadAsAbsent)
+namespace {
+
+// Sets an environment variable for the life of the object.
+class ScopedEnv
+{
+public:
+    ScopedEnv(const char* name, const QString& value)
+        : m_name(name),
+          m_old(qgetenv(name)),
+          m_had(qEnvironmentVariableIsSet(name))
+    {
+        qputenv(name, value.toUtf8());
+    }
+    ~ScopedEnv()
+    {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    QByteArray m_old;
+    bool m_had;
+};
+
+QByteArray FileText(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteText(const QString& file, const QByteArray& text)
+{
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text);
+}
+
+// The texts the engine writes into engine.ini (a device name, a key, a
+// path) and the ones a user may type into a file.
+const QStringList& Texts()
+{
+    static const QStringList texts = {
+        QStringLiteral("NV29LV160B"),
+        QStringLiteral("ab=cd"),
+        QStringLiteral("\"ab=cd\""),
+        QStringLiteral("a,b;c=d"),
+        QStringLiteral(" two  blanks "),
+        QStringLiteral("quote \" and \\ back"),
+        QStringLiteral("@at the start"),
+        QStringLiteral("@@two"),
+        QStringLiteral("@blank"),
+        QStringLiteral("@ByteArray(ab=cd)"),
+        QStringLiteral("@Variant(\\0)"),
+        QStringLiteral("@Size(3 4)"),
+        QStringLiteral("line\nbreak\ttab\x01"
+                       "0f"),
+        QStringLiteral("Grüße Ω ;"),
+        QStringLiteral("0a1b2c3d4e5f"),
+        QString(),
+    };
+    return texts;
+}
+
+} // namespace
+
+TEST(PlainIniTest, EveryTextRoundTripsThroughTheWriterAndQSettingsReadsTheSame)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("engine.ini"));
-    const QStringList texts = {QStringLiteral("NV29LV160B"),    QStringLiteral(" two  blanks "),
-                               QStringLiteral("a,b;c=d"),       QStringLiteral("quote \" and \\ back"),
-                               QStringLiteral("@at the start"), QStringLiteral("line\nbreak\ttab"),
-                               QStringLiteral("Grüße Ω"),       QString()};
+    const QString section = QStringLiteral("Station");
+    PlainIni written;
+    for (int i = 0; i < Texts().size(); ++i)
+        written.Set(section, QStringLiteral("Text%1").arg(i), Texts()[i]);
+    ASSERT_TRUE(written.Write(file));
+
+    const PlainIni read = PlainIni::Read(file);
+    QSettings qt(file, QSettings::IniFormat);
+    for (int i = 0; i < Texts().size(); ++i) {
+        SCOPED_TRACE(Texts()[i].toStdString());
+        EXPECT_EQ(read.Value(section, QStringLiteral("Text%1").arg(i)), Texts()[i]);
+        EXPECT_EQ(qt.value(section + QStringLiteral("/Text%1").arg(i)).toString(), Texts()[i]);
+    }
+    // Written again unchanged, the file stays byte for byte as it was.
+    const QByteArray first = FileText(file);
+    ASSERT_TRUE(PlainIni::Read(file).Write(file));
+    EXPECT_EQ(FileText(file), first);
+}
+
+// Files of earlier builds were written by QSettings: strings, numbers,
+// Booleans and the password's salt and key as byte arrays.
+TEST(PlainIniTest, WhatQSettingsWroteReadsAsItWasWrittenAndSerialisedValuesReadAsAbsent)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("engine.ini"));
     {
         QSettings ini(file, QSettings::IniFormat);
-        for (int i = 0; i < texts.size(); ++i)
-            ini.setValue(QStringLiteral("Station/Text%1").arg(i), texts[i]);
+        for (int i = 0; i < Texts().size(); ++i)
+            ini.setValue(QStringLiteral("Station/Text%1").arg(i), Texts()[i]);
+        for (int i = 0; i < Texts().size(); ++i)
+            ini.setValue(QStringLiteral("Sealbook/Bytes%1").arg(i), Texts()[i].toLatin1());
         ini.setValue(QStringLiteral("Station/SiteCount"), 8);
         ini.setValue(QStringLiteral("Sealbook/VerifyChecksum"), true);
-        ini.setValue(QStringLiteral("Sealbook/PasswordKey"), QByteArray("0a1b2c"));
-        ini.setValue(QStringLiteral("Faults/dialog.ShowDeviceInfo"), QStringLiteral("0x7E"));
         ini.setValue(QStringLiteral("Faults/a key/with slash"), 5);
-        ini.setValue(QStringLiteral("Faults/When"), QSize(3, 4)); // written as @Size(...)
+        ini.setValue(QStringLiteral("Faults/When"), QSize(3, 4)); // written as @Size(3 4)
         ini.sync();
         ASSERT_EQ(ini.status(), QSettings::NoError);
     }
     const PlainIni ini = PlainIni::Read(file);
-    for (int i = 0; i < texts.size(); ++i)
-        EXPECT_EQ(ini.Text(QStringLiteral("Station"), QStringLiteral("Text%1").arg(i)), texts[i]) << i;
+    for (int i = 0; i < Texts().size(); ++i) {
+        SCOPED_TRACE(Texts()[i].toStdString());
+        EXPECT_EQ(ini.Value(QStringLiteral("Station"), QStringLiteral("Text%1").arg(i)), Texts()[i]);
+        EXPECT_EQ(ini.Value(QStringLiteral("Sealbook"), QStringLiteral("Bytes%1").arg(i)),
+                  QString::fromLatin1(Texts()[i].toLatin1()));
+    }
     EXPECT_EQ(ini.Int(QStringLiteral("Station"), QStringLiteral("SiteCount"), 1), 8);
     EXPECT_TRUE(ini.Bool(QStringLiteral("Sealbook"), QStringLiteral("VerifyChecksum"), false));
-    EXPECT_EQ(ini.Text(QStringLiteral("Sealbook"), QStringLiteral("PasswordKey")), QStringLiteral("0a1b2c"));
-    EXPECT_EQ(ini.Keys(QStringLiteral("Faults")),
-              (QStringList{QStringLiteral("a key/with slash"), QStringLiteral("dialog.ShowDeviceInfo")}));
+    EXPECT_EQ(ini.Keys(QStringLiteral("Faults")), QStringList{QStringLiteral("a key/with slash")});
     EXPECT_FALSE(ini.Value(QStringLiteral("Faults"), QStringLiteral("When")));
 
-    // Hand-written lines, comments, and serialised values of any type.
-    const PlainIni hand =
-        PlainIni::Parse("; a comment\n[Faults]\nload = 126 \n# another\nquiet=@Variant(\\0\\0\\0\\x7f"
-                        "\\0\\0\\0\\xffQString\\0)\nsite=@Invalid()\n[Engine]\nShowErrorMessages=false\n");
-    EXPECT_EQ(hand.Keys(QStringLiteral("Faults")), QStringList{QStringLiteral("load")});
-    EXPECT_EQ(hand.Int(QStringLiteral("Faults"), QStringLiteral("load"), 0), 126);
-    EXPECT_FALSE(hand.Bool(QStringLiteral("Engine"), QStringLiteral("ShowErrorMessages"), true));
+    // A serialised value is kept as it was written when the file is
+    // written again, and QSettings still reads it.
+    PlainIni again = ini;
+    again.SetInt(QStringLiteral("Station"), QStringLiteral("SiteCount"), 4);
+    // (Another file: QSettings keeps what it read of this one.)
+    const QString rewritten = dir.filePath(QStringLiteral("rewritten.ini"));
+    ASSERT_TRUE(again.Write(rewritten));
+    QSettings qt(rewritten, QSettings::IniFormat);
+    EXPECT_EQ(qt.value(QStringLiteral("Faults/When")).toSize(), QSize(3, 4));
+    EXPECT_EQ(qt.value(QStringLiteral("Station/SiteCount")).toInt(), 4);
+    EXPECT_EQ(qt.value(QStringLiteral("Station/Text2")).toString(), Texts()[2]);
+}
+
+TEST(PlainIniTest, HandWrittenLinesReadAsQSettingsReadsThem)
+{
+    const struct
+    {
+        const char* line;
+        std::optional<QString> value;
+    } cases[] = {
+        {"v=@blank", QStringLiteral("@blank")},
+        {"v=28@verify", QStringLiteral("28@verify")},
+        {"v = 126 ", QStringLiteral("126")},
+        {"v=\"ab=cd\"", QStringLiteral("ab=cd")},
+        {"v=\"@ByteArray(ab=cd)\"", QStringLiteral("ab=cd")},
+        {"v=@ByteArray(0a1b)", QStringLiteral("0a1b")},
+        {"v=@String(x)", QStringLiteral("x")},
+        {"v=@@x", QStringLiteral("@x")},
+        {"v=\"  kept  \"  ", QStringLiteral("  kept  ")},
+        {"v=a\\x41\\102\\n", QStringLiteral("aAB\n")},
+        {"v=Grüße", QStringLiteral("Grüße")},
+        {"v=lot7.lbl", QStringLiteral("lot7.lbl")},
+        {"v=@Size(3)", QStringLiteral("@Size(3)")},
+        {"v=@Unknown(1)", QStringLiteral("@Unknown(1)")},
+        {"v=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\xffQString\\0)", std::nullopt},
+        {"v=@DateTime(x)", std::nullopt},
+        {"v=@Size(3 4)", std::nullopt},
+        {"v=@Invalid()", std::nullopt},
+    };
+    QTemporaryDir dir;
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const QByteArray text = QByteArray("; a comment\n[Faults]\n") + c.line + "\n";
+        EXPECT_EQ(PlainIni::Parse(text).Value(QStringLiteral("Faults"), QStringLiteral("v")), c.value);
+        // QSettings reads the same text the same way (a value it decodes is
+        // no text here).
+        const QString file = dir.filePath(QStringLiteral("case%1.ini").arg(++n));
+        WriteText(file, text);
+        const QVariant qt = QSettings(file, QSettings::IniFormat).value(QStringLiteral("Faults/v"));
+        if (c.value) {
+            EXPECT_EQ(qt.toString(), *c.value);
+        }
+    }
     EXPECT_TRUE(PlainIni::Read(dir.filePath(QStringLiteral("missing.ini"))).Keys({}).isEmpty());
+}
+
+// Every example entry of data/README.md's fault plan, written into
+// faultplan.ini as a user writes it, plans what the same entry in
+// TARVO_ENGINE_FAULTS plans: for the engine, its runs and both handlers.
+TEST(PlainIniTest, TheDocumentedFaultPlanEntriesReadTheSameFromTheFileAndTheVariable)
+{
+    QTemporaryDir home;
+    ScopedEnv data("XDG_DATA_HOME", home.path());
+    ScopedEnv none("TARVO_ENGINE_FAULTS", QString());
+    const QString folder = handlerplan::EngineFolder();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString file = QDir(folder).filePath(QStringLiteral("faultplan.ini"));
+    const QStringList examples = {
+        QStringLiteral("load=126;init=5"),
+        QStringLiteral("dialog.ShowDeviceInfo=0x80004005"),
+        QStringLiteral("quiet=1"),
+        QStringLiteral("delay=0;start=500;device.3=28;device.7=@blank"),
+        QStringLiteral("device.2=21@program;site.2=@verify;engineerror=4"),
+        QStringLiteral("callfail=ExecuteDeviceCommand:2;delay.device=10;delay.site.3=5;start=100:3;module=250"),
+        QStringLiteral("delay=0;device.5=28;manual.empty=3"),
+        QStringLiteral("manual.sites=4;manual.abort=2;manual.result=7;manual.delay=10"),
+        QStringLiteral("auto.label=lot7.lbl"),
+        QStringLiteral("auto.sites=4;auto.empty=1:3;auto.jam=3;auto.result=2;auto.speed=0;auto.stop=2;auto.quantity=5"),
+        QStringLiteral("auto.serial=SN-0042;auto.labelmove=3;auto.loadfile=line.skauto;auto.savefile=/tmp/out.skauto"),
+        QStringLiteral("auto.inspection=vision.prg;auto.mediatransfer=1;auto.neweditor=0;auto.marker=LOT 7|@DATE;"
+                       "auto.emptytest=5"),
+    };
+    struct Plan
+    {
+        QHash<QString, QString> entries, manual, automatic;
+        QStringList unreadable, unknown;
+    };
+    const auto readPlan = [&] {
+        Plan p;
+        const FaultPlan plan = FaultPlan::Read(folder);
+        p.entries = plan.Entries();
+        RunPlan::From(plan, p.unreadable, p.unknown);
+        p.manual = handlerplan::Entries(QStringLiteral("manual."));
+        p.automatic = handlerplan::Entries(QStringLiteral("auto."));
+        return p;
+    };
+    for (const QString& example : examples) {
+        SCOPED_TRACE(example.toStdString());
+        QByteArray text = "[Faults]\n";
+        for (const QString& entry : example.split(QLatin1Char(';')))
+            text += entry.toUtf8() + '\n';
+        WriteText(file, text);
+        const Plan fromFile = readPlan();
+        ASSERT_TRUE(QFile::remove(file));
+        Plan fromVariable;
+        {
+            ScopedEnv faults("TARVO_ENGINE_FAULTS", example);
+            fromVariable = readPlan();
+        }
+        EXPECT_EQ(fromFile.entries.size(), example.count(QLatin1Char(';')) + 1);
+        EXPECT_EQ(fromFile.entries, fromVariable.entries);
+        EXPECT_EQ(fromFile.manual, fromVariable.manual);
+        EXPECT_EQ(fromFile.automatic, fromVariable.automatic);
+        EXPECT_EQ(fromFile.unreadable, QStringList());
+        EXPECT_EQ(fromFile.unknown, QStringList());
+        EXPECT_EQ(fromVariable.unreadable, QStringList());
+    }
 }

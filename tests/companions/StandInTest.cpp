@@ -125,3 +125,38 @@ TEST_F(StandInTest, TheStationFileIsRewrittenOnlyWhenTheStationChanges)
     ASSERT_EQ(QXProgrammer.LoadAlgorithmDatabase(QStringLiteral("qxalg.db")), 0);
     EXPECT_EQ(QXProgrammer.PortIndex(), 3);
 }
+
+// Each OK of Sealbook Configure has the engine load and save its Sealbook
+// settings: the key stands as it was however often that happens, whether
+// the file holds it quoted (a key with "=") or as an earlier build wrote it.
+TEST_F(StandInTest, TheSealbookKeyDoesNotGrowOverRepeatedConfigures)
+{
+    const QString file = QXProgrammer.EngineDirectory() + QStringLiteral("/engine.ini");
+    for (const QByteArray& stored :
+         {QByteArray("\"ab=cd\""), QByteArray("\"@ByteArray(ab=cd)\""), QByteArray("@ByteArray(0a1b)")}) {
+        SCOPED_TRACE(stored.constData());
+        {
+            QFile ini(file);
+            ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ini.write("[Sealbook]\nPasswordSalt=00ff\nPasswordKey=" + stored + "\n");
+        }
+        QByteArray previous;
+        for (int ok = 0; ok < 3; ++ok) {
+            bool op = false, mark = false;
+            QXProgrammer.SealbookConfigure210(op, QString(), mark);
+            QFile ini(file);
+            ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+            const QByteArray text = ini.readAll();
+            EXPECT_FALSE(text.contains("@@")) << text.constData();
+            EXPECT_EQ(text.count("ByteArray"), 0) << text.constData();
+            if (ok > 0) {
+                EXPECT_EQ(text, previous);
+            }
+            previous = text;
+        }
+        // The same key, so the same password still matches it.
+        EXPECT_TRUE(QXProgrammer.HasSealbookPassword());
+        EXPECT_TRUE(previous.contains(stored.contains("0a1b") ? "PasswordKey=0a1b\n" : "PasswordKey=\"ab=cd\"\n"))
+            << previous.constData();
+    }
+}

@@ -211,3 +211,41 @@ TEST_F(StandInEngineEventsTest, AnOptionJobParameterTicksItsRowByTextAfterTheCal
 }
 
 } // namespace
+
+// Three events the simulated engine never raises (NotSimulated.h says why),
+// driven through the bridge: each runs the station's steps.
+TEST_F(StandInEngineEventsTest, CaptionAndOptionEventsRunTheStationsSteps)
+{
+    Show(QStringLiteral("AM27C512"));
+    Visit(1);
+    main->bInitialized = true;
+
+    // UpdateCaption31: the caption is built afresh from the engine's port.
+    engine().PortIndex(qint32(2));
+    ASSERT_FALSE(window->windowTitle().contains(QStringLiteral("LPT2")));
+    qxpgmrtest::RaiseEvent(*engine().Control(), QStringLiteral("UpdateCaption31"), {QString(), QString()});
+    EXPECT_TRUE(window->windowTitle().contains(QStringLiteral("LPT2"))) << window->windowTitle().toStdString();
+
+    // OperationOptionsChanged: the rows are committed and stored.
+    int row = -1;
+    for (int r = 0; r < int(window->Check1.size()) && row < 0; ++r)
+        if (!window->Check1[r]->isHidden() && window->Check1[r]->isEnabled())
+            row = r;
+    ASSERT_GE(row, 0);
+    const qint16 before = data().intUserCheckbox(1, row);
+    window->Check1[row]->setChecked(before == 0);
+    Journal();
+    qxpgmrtest::RaiseEvent(*engine().Control(), QStringLiteral("OperationOptionsChanged"));
+    EXPECT_EQ(data().intUserCheckbox(1, row), before == 0 ? 1 : 0);
+    EXPECT_FALSE(Journal().isEmpty());
+
+    // DeviceConfigureOptionsChanged: the station's position, bank and radix
+    // go to the engine.
+    data().lngPosSingle = 3;
+    data().lngBankSingle = 2;
+    data().udtRadix = 1;
+    qxpgmrtest::RaiseEvent(*engine().Control(), QStringLiteral("DeviceConfigureOptionsChanged"));
+    EXPECT_EQ(engine().CurrentDataPosition(), 3);
+    EXPECT_EQ(engine().CurrentBank(), 2);
+    EXPECT_EQ(engine().DisplayRadix(), 1);
+}
