@@ -18,6 +18,7 @@
 #include "settings/ProgrammerClass.h"
 #include "FileBytes.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -884,6 +885,89 @@ TEST_F(JobFilesLockTest, AJobReplacedAfterItsReadLoadsOrRefusesWhatWasRead)
         EXPECT_EQ(host.passwordPrompts, p.prompts);
         EXPECT_EQ(Buffer(64), QByteArray(64, 'y'));
         EXPECT_EQ(Sealbook(), before);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A linked job whose data file changed or vanished since the save is
+// refused, and the status line (and the box, where the operator loaded it
+// through Load Job) names the data file and what is wrong with it.
+TEST_F(JobFilesTest, ALinkedJobWhoseDataFileChangedOrVanishedIsToldNamingTheFile)
+{
+    const QString path = tempPath("jobs/linked.qx");
+    SaveJob(path, QByteArray(64, '\x31'));
+    const QString dataFile = tempPath("jobs/pattern.bin");
+    const QByteArray pattern(1000, '\x42');
+    WriteAll(dataFile, pattern);
+    {
+        // The same job linking its data file, sealed as the engine seals.
+        QString reason;
+        std::optional<JobFile> job = JobFile::Read(path, reason);
+        ASSERT_TRUE(job) << reason.toStdString();
+        const QString section = QStringLiteral("DataPattern");
+        job->Set(section, "FileName", "pattern.bin");
+        job->Set(section, "Linked", "1");
+        job->Set(section, "LinkedPath", dataFile);
+        job->Set(section, "LinkedSize", QString::number(pattern.size()));
+        job->Set(section, "LinkedSha256",
+                 QString::fromLatin1(QCryptographicHash::hash(pattern, QCryptographicHash::Sha256).toHex()));
+        const QStringList keys{"LoadType", "LoadFill", "LoadSize",          "LoadClear",         "LoadAutoLow",
+                               "LoadLow",  "LoadHigh", "LoadBufferAddress", "LoadWordAddressing"};
+        const QStringList values{"0", "255", "65536", "1", "0", "0", "4294967295", "0", "0"};
+        for (int i = 0; i < keys.size(); ++i)
+            job->Set(section, keys[i], values[i]);
+        job->hasData = false;
+        job->data.clear();
+        WriteAll(path, job->Serialize());
+    }
+    // Its data file where the station looks for it when the job is saved
+    // again after the load.
+    data().strFilePath = tempPath("jobs/");
+    bool ok = false;
+    jobs->ExecLoadJobCmd(1, path, ok);
+    ASSERT_TRUE(ok) << events.texts.join('\n').toStdString();
+    ASSERT_EQ(Buffer(pattern.size()), pattern);
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> damage;
+        const char* fault;
+        bool operatorsLoadJob; // through the open dialog: a box too
+    };
+    const Case cases[] = {
+        {"changed, Load Job", [&] { WriteAll(dataFile, QByteArray(1000, '\x43')); }, "has changed", true},
+        {"vanished, Load Job", [&] { QFile::remove(dataFile); }, "cannot be opened", true},
+        {"vanished, a client", [&] { QFile::remove(dataFile); }, "cannot be opened", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.damage();
+        host.statusLines.clear();
+        const int boxes = ui().Shown().size();
+        if (c.operatorsLoadJob) {
+            ui().Answer(path);     // the open dialog
+            ui().Answer(vb::vbOK); // the refusal
+            jobs->ExecLoadJobCmd(0, QString(), ok);
+        } else {
+            ok = jobs->LoadJobForClient(path);
+        }
+        EXPECT_FALSE(ok);
+        ASSERT_EQ(host.statusLines.size(), 1) << host.statusLines.join('\n').toStdString();
+        const QString line = host.statusLines.first();
+        EXPECT_TRUE(line.startsWith("Failed to load the job. ") && line.contains(dataFile) && line.contains(c.fault))
+            << line.toStdString();
+        if (c.operatorsLoadJob) {
+            ASSERT_EQ(ui().Shown().size(), boxes + 2); // the dialog and the box
+            EXPECT_TRUE(ui().Shown().last().contains(line)) << ui().Shown().last().toStdString();
+        } else {
+            EXPECT_EQ(ui().Shown().size(), boxes);
+        }
+        EXPECT_EQ(Buffer(pattern.size()), pattern);
+        WriteAll(dataFile, pattern);
     }
 }
 
