@@ -60,8 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray fileBytes = split < 0 ? QByteArray() : input.mid(split + 1);
 
     QString reason;
-    std::optional<JobFile> job =
-        JobFile::Parse(JobFile::Sealed("TarvoJob 1\n" + body, JobFile::kOldVersion), reason);
+    std::optional<JobFile> job = JobFile::Parse(JobFile::Sealed("TarvoJob 1\n" + body, JobFile::kOldVersion), reason);
     if (!job)
         return 0;
     const QString section = QStringLiteral("DataPattern");
