@@ -97,9 +97,25 @@ qint32 BufferFiles::loadRange(const QString& path, qint32 type, const LoadOption
     QString why;
     if (!file.Open(path, why))
         return fail(DataFileResult::CannotOpen, path, 0, QStringLiteral("cannot be read (%1)").arg(why));
+    return loadData(path, file.Data(), file.Size(), type, options);
+}
+
+qint32 BufferFiles::LoadRangeFrom(const QString& name, const QByteArray& bytes, qint32 type, const LoadOptions& options)
+{
+    m_error.clear();
+    try {
+        return loadData(name, bytes.constData(), bytes.size(), type, options);
+    } catch (const std::bad_alloc&) {
+        return fail(DataFileResult::CannotOpen, name, 0, QStringLiteral("there is not enough memory to read it"));
+    }
+}
+
+qint32 BufferFiles::loadData(const QString& path, const char* data, qint64 size, qint32 type,
+                             const LoadOptions& options)
+{
     if (type == kAutoType)
         type = DataFileDetector::Detect(
-            QByteArray::fromRawData(file.Data(), qsizetype(std::min(file.Size(), DataFileDetector::kHeadSize))));
+            QByteArray::fromRawData(data, qsizetype(std::min(size, DataFileDetector::kHeadSize))));
     if (const qint32 refused = checkType(path, type))
         return refused;
     if (m_buffer.Size() == 0)
@@ -110,7 +126,7 @@ qint32 BufferFiles::loadRange(const QString& path, qint32 type, const LoadOption
     const quint32 unit = ranged ? Unit(type, options.wordAddressing) : 1;
     StagedData staged(unit);
     LoadFault fault;
-    if (!DataFileReader::Read(type, file.Data(), file.Size(), m_buffer.Size(), staged, fault))
+    if (!DataFileReader::Read(type, data, size, m_buffer.Size(), staged, fault))
         return fail(DataFileResult::Malformed, path, fault.line, fault.text);
     // A file that holds no data (an end record alone) is refused as an empty
     // one is: loading it would only clear the buffer.
@@ -135,7 +151,7 @@ qint32 BufferFiles::loadRange(const QString& path, qint32 type, const LoadOption
         StagedData probe(unit);
         probe.Probe(fault.position);
         LoadFault ignored;
-        DataFileReader::Read(type, file.Data(), file.Size(), m_buffer.Size(), probe, ignored);
+        DataFileReader::Read(type, data, size, m_buffer.Size(), probe, ignored);
         return fail(DataFileResult::Malformed, path, probe.ProbedLine(), fault.text);
     }
 

@@ -26,11 +26,11 @@ constexpr qint32 CannotWrite = 7; // the file could not be written
 
 struct QXBUFFER_EXPORT LoadOptions
 {
-    bool clear = true;          // fill the buffer with the fill byte first
-    bool autoLow = false;       // take the file's lowest address as the low
-    quint32 low = 0;            // file addresses to take, in file units
+    bool clear = true;    // fill the buffer with the fill byte first
+    bool autoLow = false; // take the file's lowest address as the low
+    quint32 low = 0;      // file addresses to take, in file units
     quint32 high = 0xFFFFFFFF;
-    quint32 bufferAddress = 0;  // in bytes, where the data at low goes
+    quint32 bufferAddress = 0;   // in bytes, where the data at low goes
     bool wordAddressing = false; // Intel and S-records: file addresses count 16-bit words
 };
 
@@ -40,9 +40,15 @@ public:
     // The format the engine detects (255).
     static constexpr qint32 kAutoType = 255;
 
-    explicit BufferFiles(DataBuffer& buffer = DataBuffer::Instance()) : m_buffer(buffer) {}
+    explicit BufferFiles(DataBuffer& buffer = DataBuffer::Instance())
+        : m_buffer(buffer)
+    {
+    }
 
     qint32 LoadRange(const QString& path, qint32 type, const LoadOptions& options);
+    // The same load from a file's bytes already read (name is the file's, for
+    // the error text): what was checked of them is what is loaded.
+    qint32 LoadRangeFrom(const QString& name, const QByteArray& bytes, qint32 type, const LoadOptions& options);
     // The whole file from address 0, into a cleared buffer.
     qint32 LoadAs(const QString& path, qint32 type, bool wordAddressing);
     // low and high are file addresses (words with word addressing); a format
@@ -67,6 +73,7 @@ public:
 private:
     qint32 fail(qint32 code, const QString& path, qint64 line, const QString& text);
     qint32 loadRange(const QString& path, qint32 type, const LoadOptions& options);
+    qint32 loadData(const QString& path, const char* data, qint64 size, qint32 type, const LoadOptions& options);
     qint32 detect(const QString& path);
     qint32 checkType(const QString& path, qint32 type);
 

@@ -1,5 +1,7 @@
 #include "DeviceRecord.h"
 
+#include <algorithm>
+
 QString DeviceRecord::CustomActionList() const
 {
     QString list;
@@ -30,8 +32,8 @@ QVariant DeviceRecord::Parameter(const QString& name) const
         return {};
     const QString text = it->trimmed();
     bool ok = false;
-    const qint32 number = text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? text.mid(2).toInt(&ok, 16)
-                                                                                     : text.toInt(&ok, 10);
+    const qint32 number =
+        text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? text.mid(2).toInt(&ok, 16) : text.toInt(&ok, 10);
     return ok ? QVariant::fromValue(number) : QVariant(*it);
 }
 
@@ -42,4 +44,11 @@ bool DeviceRecord::RunsConcurrently(const QString& variant) const
             return v.concurrent;
     }
     return false;
+}
+
+qint64 DeviceRecord::BufferBytes() const
+{
+    if (SizeInFuses())
+        return size;
+    return (size * std::max(1, dataWidth) + 7) / 8;
 }

@@ -39,21 +39,24 @@ struct DeviceRecord
     };
 
     DeviceSummary summary;
-    qint64 size = 0;   // DeviceSize: words, or fuses
-    int dataWidth = 8; // bits per word
+    qint64 size = 0;                     // DeviceSize: words, or fuses
+    int dataWidth = 8;                   // bits per word
     QHash<QString, qint32> capabilities; // by member name; absent means 0
     QList<Variant> programVariants;      // ExecuteVariantNameAt 0..n-1
     QStringList secureVariants;          // SecureVariantNameAt 1..n
     QStringList extraCommands;           // ExtraCommandNameAt 0..n-1
     QList<CustomAction> customActions;
-    QHash<QString, QString> config;      // DeviceConfigValue
-    QHash<QString, QString> parameters;  // AlgorithmParameter
+    QHash<QString, QString> config;     // DeviceConfigValue
+    QHash<QString, QString> parameters; // AlgorithmParameter
 
     const QString& Name() const { return summary.name; }
     // The value a capability member reports for this device (0 when the
     // device does not list it).
     qint32 Capability(const QString& member) const { return capabilities.value(member, 0); }
     bool SizeInFuses() const { return Capability(QStringLiteral("SizeInFuses")) != 0; }
+    // The engine's buffer for the device, in bytes: words x data width / 8,
+    // one byte per fuse for a device counted in fuses.
+    qint64 BufferBytes() const;
 
     // The engine's custom-action list: "@Name:REQ|a|b:OPT|c@Name2:...", ""
     // when the device has none.

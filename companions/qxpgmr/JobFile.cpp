@@ -1,5 +1,7 @@
 #include "JobFile.h"
 
+#include "BoundedRead.h"
+
 #include <QCryptographicHash>
 #include <QFile>
 #include <QMessageAuthenticationCode>
@@ -379,12 +381,12 @@ std::optional<JobFile> JobFile::Parse(const QByteArray& bytes, QString& reason)
 
 std::optional<JobFile> JobFile::Read(const QString& path, QString& reason, QByteArray* bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        reason = QStringLiteral("the file cannot be opened");
+    QByteArray content;
+    QString why;
+    if (!boundedread::Read(path, kMaxFileBytes, content, why)) {
+        reason = QStringLiteral("the file cannot be read: ") + why;
         return std::nullopt;
     }
-    const QByteArray content = file.readAll();
     if (bytes)
         *bytes = content;
     return Parse(content, reason);

@@ -54,7 +54,11 @@ public:
 
     // Checks and reads sealed bytes; on refusal, reason says why.
     static std::optional<JobFile> Parse(const QByteArray& bytes, QString& reason);
-    // The file at path; an unreadable file is refused like a damaged one.
+    // The largest job file read: the data of the largest device the engine
+    // knows (NAND, 132 MiB) and its text, with room to spare.
+    static constexpr qint64 kMaxFileBytes = qint64(256) << 20;
+    // The file at path; an unreadable file is refused like a damaged one,
+    // and so is anything but a regular file within kMaxFileBytes.
     static std::optional<JobFile> Read(const QString& path, QString& reason, QByteArray* bytes = nullptr);
 
     // How a write is to misbehave, for the engine's fault plan.

@@ -6,9 +6,15 @@
 // whether the buffer was cleared first) and the fill byte and size of the
 // buffer it went into. Replayed into a buffer of its own, it gives the same
 // bytes whatever fill value the loading station has.
+//
+// Nothing the job file says sets what is allocated: the buffer it asks for
+// is checked against the job's device, and the data file is read only when
+// it is a regular file no larger than that device's data can take in any
+// format, once, and rebuilt from the bytes that were checked.
 
 #include "qxbuffer/BufferFiles.h"
 
+#include <QByteArray>
 #include <QString>
 #include <optional>
 
@@ -24,12 +30,31 @@ struct LinkedLoad
     qint64 size = 0;
 
     // Loads into staged, which it sizes and fills first; 0, or the buffer
-    // library's code with error naming the fault.
+    // library's code with error naming the fault. The first reads the file
+    // at path; the second takes the file's bytes already read.
     qint32 Rebuild(DataBuffer& staged, QString& error) const;
+    qint32 Rebuild(DataBuffer& staged, const QByteArray& fileBytes, QString& error) const;
 
     // Kept in the job's data pattern section beside the linked file's
     // identity.
     void Write(JobFile& job, const QString& section) const;
-    // None when the job was saved before it kept them, or they are damaged.
-    static std::optional<LinkedLoad> Read(const JobFile& job, const QString& section, const QString& path);
+
+    // The load of a linked job whose device's buffer holds deviceBytes: a
+    // buffer of at most that size, a range that starts in it, a format a job
+    // links. A job saved before it kept its load: the whole file into a
+    // buffer of the job's size and fill byte. None, with the reason, when
+    // the job asks for anything else.
+    static std::optional<LinkedLoad> FromJob(const JobFile& job, const QString& section, const QString& path,
+                                             qint64 deviceBytes, QString& reason);
+
+    // The largest data file a device of deviceBytes links: its data in the
+    // most verbose format the engine links (a text record spends under three
+    // characters a byte), with room for headers and line ends.
+    static qint64 MaxFileBytes(qint64 deviceBytes);
+
+    // The linked data file read once, within MaxFileBytes, and compared with
+    // the size and SHA-256 the job recorded.
+    enum class FileCheck { Read, Unreadable, Changed };
+    static FileCheck ReadFile(const JobFile& job, const QString& section, const QString& path, qint64 deviceBytes,
+                              QByteArray& bytes, QString& reason);
 };

@@ -51,6 +51,7 @@
 
 #include "AlgorithmDatabase.h"
 #include "DatabasePrefetch.h"
+#include "JobFile.h"
 #include "LinkedLoad.h"
 #include "PowerSupplyLog.h"
 #include "RunPlan.h"
@@ -174,6 +175,9 @@ private:
     // none when no load of that file gives the buffer.
     std::optional<LinkedLoad> loadOfBuffer(const QString& dataFile);
     qint32 refuseJob(const QString& file, const QString& reason);
+    qint32 refuseDataPattern(const QString& file, const QString& dataFile, const QString& reason);
+    // The load of a job file read and sealed: checked whole, then taken.
+    qint32 takeJob(const QString& path, std::optional<JobFile> job, qint32 seal, const FileStamp& stamp);
     // What a load changes, kept before it changes anything and put back
     // when the job is not taken after all: the device, every stored
     // setting, the buffer, the serialization, the Sealbook settings, the

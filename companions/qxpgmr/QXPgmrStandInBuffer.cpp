@@ -104,11 +104,7 @@ QString FileResultText(qint32 code)
 
 qint64 QXPgmrStandIn::deviceBufferBytes() const
 {
-    if (!m_device)
-        return 0;
-    if (m_device->SizeInFuses())
-        return m_device->size;
-    return (m_device->size * std::max(1, m_device->dataWidth) + 7) / 8;
+    return m_device ? m_device->BufferBytes() : 0;
 }
 
 bool QXPgmrStandIn::bufferHoldsData() const

@@ -33,12 +33,14 @@
 
 #include "QXPgmrStandIn.h"
 
+#include "BoundedRead.h"
 #include "FaultPlan.h"
 #include "JobFile.h"
 #include "LinkedLoad.h"
 #include "SealbookSettings.h"
 #include "StationState.h"
 
+#include "engine/EngineCodes.h"
 #include "platform/FileStamp.h"
 
 #include "qxbuffer/BufferFiles.h"
@@ -49,7 +51,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <exception>
+#include <limits>
 
 namespace {
 
@@ -139,6 +143,19 @@ QString Sha256Hex(const QByteArray& bytes)
 QString Flag(bool value)
 {
     return value ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+// An option a job gives that places something in the device: within the
+// device's words (the word range) or its buffer (the buffer offset).
+bool OptionFits(int dispid, qint32 value, const DeviceRecord& device)
+{
+    const qint64 lastWord = std::clamp<qint64>(device.size - 1, 0, std::numeric_limits<qint32>::max());
+    switch (dispid) {
+    case QXPgmrId::WordRangeLow:
+    case QXPgmrId::WordRangeHigh: return value >= 0 && value <= lastWord;
+    case QXPgmrId::BufferOffset: return value >= 0 && value <= device.BufferBytes();
+    default: return true;
+    }
 }
 
 } // namespace
@@ -444,6 +461,19 @@ qint32 QXPgmrStandIn::refuseJob(const QString& file, const QString& reason)
     return kJobRefused;
 }
 
+qint32 QXPgmrStandIn::refuseDataPattern(const QString& file, const QString& dataFile, const QString& reason)
+{
+    // The host names the data file to the operator: ErrorMessageText of the
+    // answer gives the whole text.
+    m_lastFileResult = JobLoadResult::DataPatternFile;
+    m_lastFileError = QStringLiteral("The data pattern file %1 of the job cannot be used: %2.").arg(dataFile, reason);
+    QVariantList log{QStringLiteral("The job %1 was not loaded: its data pattern %2 cannot be used: %3.")
+                         .arg(file, dataFile, reason)};
+    Raise(QStringLiteral("LogMessage"), log);
+    RaiseEvent.JobLoadFailed(false);
+    return JobLoadResult::DataPatternFile;
+}
+
 std::unique_ptr<QXPgmrStandIn::JobUndo> QXPgmrStandIn::keepJobUndo()
 {
     auto undo = std::make_unique<JobUndo>();
@@ -550,13 +580,27 @@ qint32 QXPgmrStandIn::loadJob(const QString& path)
 
     // Everything is checked before the station changes.
     QString reason;
+    std::optional<JobFile> job;
+    qint32 seal = 0;
+    FileStamp stamp;
+    // The Sealbook file the host has open to be read, when it is this one:
+    // the load takes the bytes that open read, so that what the host saw of
+    // the file (its version, its type) is what is loaded, whatever the file
+    // holds by now. The load closes it.
+    if (m_jobs->open && m_jobs->createdPath.isEmpty() && !m_jobs->openPath.isEmpty() && m_jobs->openPath == path) {
+        job = std::move(m_jobs->open);
+        seal = m_jobs->openFileSeal;
+        stamp = m_jobs->openStamp;
+        m_jobs->open.reset();
+        m_jobs->openPath.clear();
+        m_jobs->peeked.reset();
+        return takeJob(path, std::move(job), seal, stamp);
+    }
     // Stamped before the read: a file changed while it is read does not
     // pass for the one read. A file the host has just opened and closed is
     // not read again while its stamp shows it untouched (and was taken late
     // enough to tell).
-    FileStamp stamp = FileStamp::Now(path);
-    std::optional<JobFile> job;
-    qint32 seal = 0;
+    stamp = FileStamp::Now(path);
     std::optional<JobState::Peeked> peeked = std::move(m_jobs->peeked);
     m_jobs->peeked.reset();
     if (peeked && peeked->path == path && peeked->stamp.trusted() && peeked->stamp.sameFile(stamp)) {
@@ -571,11 +615,25 @@ qint32 QXPgmrStandIn::loadJob(const QString& path)
     peeked.reset();
     if (!job)
         return refuseJob(path, reason);
+    return takeJob(path, std::move(job), seal, stamp);
+}
+
+qint32 QXPgmrStandIn::takeJob(const QString& path, std::optional<JobFile> job, qint32 seal, const FileStamp& stamp)
+{
     if (job->ValueOr(kJobInfo, QStringLiteral("QXType")) != QLatin1String("SK"))
         return refuseJob(path, QStringLiteral("it is not a job file"));
     const QString deviceName = job->ValueOr(kDevice, QStringLiteral("Name"));
-    if (!m_database.FindDevice(deviceName))
+    const std::optional<DeviceRecord> device = m_database.FindDevice(deviceName);
+    if (!device)
         return refuseJob(path, QStringLiteral("the device \"%1\" is not known").arg(deviceName));
+    // Sizes and places come from the device, never from the file.
+    const qint64 deviceBytes = device->BufferBytes();
+    if (job->hasData && job->data.size() > deviceBytes)
+        return refuseJob(path,
+                         QStringLiteral("it holds %1 bytes of data, and the buffer of the %2 holds %3")
+                             .arg(job->data.size())
+                             .arg(deviceName)
+                             .arg(deviceBytes));
 
     QList<QPair<int, qint32>> options;
     for (const JobOption& option : kJobOptions) {
@@ -584,8 +642,10 @@ qint32 QXPgmrStandIn::loadJob(const QString& path)
             continue;
         bool ok = false;
         const qint32 value = text->toInt(&ok);
-        if (!ok)
-            return refuseJob(path, QStringLiteral("the option %1 is damaged").arg(QString::fromLatin1(option.name)));
+        if (!ok || !OptionFits(option.dispid, value, *device))
+            return refuseJob(path,
+                             QStringLiteral("the option %1 is damaged or does not fit the %2")
+                                 .arg(QString::fromLatin1(option.name), deviceName));
         options.append({option.dispid, value});
     }
 
@@ -595,33 +655,22 @@ qint32 QXPgmrStandIn::loadJob(const QString& path)
     FileStamp linkedStamp;
     if (linked) {
         const QString linkedPath = job->ValueOr(kData, QStringLiteral("LinkedPath"));
-        linkedStamp = FileStamp::Now(linkedPath);
-        QFile file(linkedPath);
-        if (!file.open(QIODevice::ReadOnly))
-            return refuseJob(path, QStringLiteral("its data pattern %1 cannot be read").arg(linkedPath));
-        const QByteArray fileBytes = file.readAll();
-        if (QString::number(fileBytes.size()) != job->ValueOr(kData, QStringLiteral("LinkedSize"))
-            || Sha256Hex(fileBytes) != job->ValueOr(kData, QStringLiteral("LinkedSha256")))
-            return refuseJob(path,
-                             QStringLiteral("its data pattern %1 has changed since the job was saved").arg(linkedPath));
         // The buffer is rebuilt as it was made when the job was saved, with
-        // that buffer's fill byte, not this station's.
-        std::optional<LinkedLoad> load = LinkedLoad::Read(*job, kData, linkedPath);
-        if (!load) {
-            // A job saved before it kept its load: the whole file into a
-            // buffer of the job's fill byte.
-            load.emplace();
-            load->path = linkedPath;
-            load->type = job->ValueOr(kOptions, QStringLiteral("DataFileTypeCode")).toInt();
-            load->options.wordAddressing = job->ValueOr(kOptions, QStringLiteral("WordAddressing")).toInt() != 0;
-            load->fill =
-                quint8(job->ValueOr(kOptions, QStringLiteral("DefaultBufferByte"), QStringLiteral("255")).toInt());
-            load->size = job->ValueOr(kData, QStringLiteral("Size")).toLongLong();
-        }
+        // that buffer's fill byte, not this station's; what the job asks
+        // for is checked against the device before the data file is read.
+        QString why;
+        std::optional<LinkedLoad> load = LinkedLoad::FromJob(*job, kData, linkedPath, deviceBytes, why);
+        if (!load)
+            return refuseDataPattern(path, linkedPath, why);
+        linkedStamp = FileStamp::Now(linkedPath);
+        QByteArray fileBytes;
+        if (LinkedLoad::ReadFile(*job, kData, linkedPath, deviceBytes, fileBytes, why) != LinkedLoad::FileCheck::Read)
+            return refuseDataPattern(path, linkedPath, why);
+        // Rebuilt from the bytes that were checked, not from a second read.
         DataBuffer staged;
         QString error;
-        if (load->Rebuild(staged, error) != 0)
-            return refuseJob(path, error);
+        if (load->Rebuild(staged, fileBytes, error) != 0)
+            return refuseDataPattern(path, linkedPath, error);
         data = staged.Bytes(0, staged.Size());
         linkedLoad = std::move(load);
     } else if (job->hasData) {
@@ -848,11 +897,12 @@ qint32 QXPgmrStandIn::saveJob(const QString& path)
     const bool linkable = Linkable(Invoke(QXPgmrId::DataFileTypeCode, InvokeKind::PropertyGet, none).toInt());
     if (m_jobs->linked && linkable) {
         const QString linkedPath = JoinDataPath(filePath, fileName);
-        QFile file(linkedPath);
-        if (fileName.isEmpty() || !file.open(QIODevice::ReadOnly))
+        QByteArray fileBytes;
+        QString why;
+        if (fileName.isEmpty()
+            || !boundedread::Read(linkedPath, LinkedLoad::MaxFileBytes(deviceBufferBytes()), fileBytes, why))
             return fail(kJobRefused,
                         QStringLiteral("The job was not saved: its data pattern %1 cannot be read.").arg(linkedPath));
-        const QByteArray fileBytes = file.readAll();
         const std::optional<LinkedLoad> load = loadOfBuffer(linkedPath);
         if (!load)
             return fail(kJobRefused,
@@ -888,8 +938,9 @@ qint32 QXPgmrStandIn::saveJob(const QString& path)
         return kJobOk;
     }
     QByteArray oldBytes;
-    if (QFile old(path); stamp.exists && old.open(QIODevice::ReadOnly))
-        oldBytes = old.readAll();
+    QString unread;
+    if (stamp.exists)
+        boundedread::Read(path, JobFile::kMaxFileBytes, oldBytes, unread);
     if (!oldBytes.isEmpty() && job.SerializeLike(oldBytes) == oldBytes) {
         m_jobs->last = std::move(job);
         m_jobs->lastSeal = JobFile::SealValue(oldBytes);

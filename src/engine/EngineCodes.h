@@ -150,3 +150,12 @@ constexpr qint16 Ticked = 1;
 // Greyed: the step runs and the operator cannot switch it off.
 constexpr qint16 Forced = 2;
 } // namespace CheckBoxValue
+
+// Answers of the engine's LoadJobFile that the station tells apart: 0 taken,
+// 50 taken from a file of the older version, any other refused.
+namespace JobLoadResult {
+constexpr qint32 OlderVersion = 50;
+// Refused for its linked data pattern file (changed since the save, or not
+// readable as one); ErrorMessageText of this answer names the file and why.
+constexpr qint32 DataPatternFile = 310;
+} // namespace JobLoadResult

@@ -8,6 +8,7 @@
 #include "mainwindow/BlackBoxLog.h"
 #include "mainwindow/JobBackups.h"
 #include "mainwindow/Station.h"
+#include "engine/EngineCodes.h"
 #include "platform/EngineCall.h"
 #include "platform/UiService.h"
 #include "settings/ProgrammerClass.h"
@@ -111,7 +112,9 @@ void JobFiles::ExecLoadJobCmd(qint32 useGiven, const QString& file, bool& ok)
         title = QFileInfo(name).fileName();
     }
     qint32 result = 0;
+    m_operatorLoad = useGiven == 0;
     LoadQxFile(name, title, result);
+    m_operatorLoad = false;
     // Nothing loaded (a cancelled dialog, an empty name) is no success: an
     // automation client must not hear of a load that did not happen.
     ok = result == 0 && !name.isEmpty();
@@ -228,24 +231,74 @@ void JobFiles::SilentJobSave()
     Try([&] { QXProgrammer.JobLoadFlag144(false); });
 }
 
+qint32 JobFiles::OpenJobFile(const QString& file)
+{
+    CloseJobFile();
+    qint32 opened = -1;
+    Try([&] { opened = QXProgrammer.OpenSealbookFile(file); });
+    if (opened == 0 || opened == JobLoadResult::OlderVersion) {
+        m_openJob = file;
+        m_openAnswer = opened;
+    } else {
+        Try([&] { QXProgrammer.CloseSealbookFile(); });
+    }
+    return opened;
+}
+
+void JobFiles::CloseJobFile()
+{
+    if (m_openJob.isEmpty())
+        return;
+    m_openJob.clear();
+    Try([&] { QXProgrammer.CloseSealbookFile(); });
+}
+
 qint32 JobFiles::LoadJobFile(const QString& file)
 {
     // Whether the file is of the older version, known before the engine
     // takes it: the lock such a file carries is checked while the engine
     // waits for the setup to be accepted (SealbookLoadingError), so that a
-    // refusal leaves the engine's settings as they were.
-    qint32 opened = -1;
-    Try([&] { opened = QXProgrammer.OpenSealbookFile(file); });
-    Try([&] { QXProgrammer.CloseSealbookFile(); });
-    m_loadingOlder = opened == 50;
+    // refusal leaves the engine's settings as they were. The engine's open
+    // is the one read of the file; its load takes what the open read.
+    const qint32 opened = m_openJob == file ? m_openAnswer : OpenJobFile(file);
+    m_loadingOlder = opened == JobLoadResult::OlderVersion;
     m_setupRefused = false;
+    m_loadUnderWay = true;
+    m_refusal.clear();
     const auto loaded = qScopeGuard([this] {
         m_loadingOlder = false;
         m_setupRefused = false;
+        m_loadUnderWay = false;
+        CloseJobFile();
     });
+    // Nothing was read: nothing is loaded, not even what the file may hold
+    // by now.
+    if (m_openJob != file) {
+        m_jobLoadRefusedUntouched = true;
+        TellRefusedLoad(opened);
+        return opened == 0 ? -1 : opened;
+    }
     qint32 code = -1;
     Try([&] { code = QXProgrammer.LoadJobFile(file); });
+    // The engine has taken (and closed) the open file, or refused it.
+    CloseJobFile();
+    if (code != 0 && code != JobLoadResult::OlderVersion && m_jobLoadRefusedUntouched && !m_setupRefused)
+        TellRefusedLoad(code);
     return code;
+}
+
+void JobFiles::TellRefusedLoad(qint32 code)
+{
+    // A data file linked to the job is named, as the operator can mend it;
+    // any other refusal has its reason in the black-box log.
+    QString reason;
+    if (code == JobLoadResult::DataPatternFile)
+        Try([&] { reason = QXProgrammer.ErrorMessageText(code); });
+    m_refusal = QStringLiteral("Failed to load the job. ")
+        + (reason.isEmpty() ? QStringLiteral("It is not a job file or the file is corrupted.") : reason);
+    m_host.StatusLine(m_refusal);
+    if (!reason.isEmpty() && m_operatorLoad && !m_forClient)
+        AppMsgBox(m_refusal, vb::vbCritical, QStringLiteral("Job Loading Error"));
 }
 
 template <class Copy>

@@ -99,8 +99,16 @@ public:
     void LoadJob(const QString& file, qint32& result);
     // The engine's load of a job file (its answer: 0, 50 an older file, else
     // refused), with an older file's lock checked before the engine takes
-    // it: every path that loads a job goes through here.
+    // it: every path that loads a job goes through here. The file is read
+    // once: the engine opens it (its answer tells an older file) and the
+    // load takes what that open read, so a file replaced meanwhile is not
+    // loaded unchecked. A refusal is told in a status line.
     qint32 LoadJobFile(const QString& file);
+    // Opens a job file to see what it is (the engine's answer: 0, 50 an
+    // older file, else not opened) and keeps it open for LoadJobFile of the
+    // same file, which then takes what was read; CloseJobFile otherwise.
+    qint32 OpenJobFile(const QString& file);
+    void CloseJobFile();
     // useGiven 0 shows the file dialog; 1 (automation) also skips the note.
     // ok: a job was loaded or saved.
     void ExecLoadJobCmd(qint32 useGiven, const QString& file, bool& ok);
@@ -141,6 +149,8 @@ public:
     // The load under way was refused by the station or the operator (the
     // lock's password, the integrity check, the report), not for its file.
     bool SetupRefused() const { return m_setupRefused; }
+    // A job load is under way: its refusal is told once the engine answers.
+    bool LoadUnderWay() const { return m_loadUnderWay; }
     // The engine asks whether the loaded setup is taken: result 0 yes, 1 no.
     // An auto file's job must match the integrity value stored with it.
     void SealbookLoadingError(qint32& result, qint32 type);
@@ -213,6 +223,15 @@ private:
     // The job being loaded is of the older version.
     bool m_loadingOlder = false;
     bool m_setupRefused = false;
+    bool m_loadUnderWay = false;
+    // The job file opened by OpenJobFile and left open, with the answer.
+    QString m_openJob;
+    qint32 m_openAnswer = -1;
+    // The operator's Load Job (the open dialog): a refusal is also shown.
+    bool m_operatorLoad = false;
+    // Why the last job load was refused, as the status line says it.
+    QString m_refusal;
+    void TellRefusedLoad(qint32 code);
     // The command under way is an automation client's.
     bool m_forClient = false;
     // A box of the save path; for a client, logged and answered OK.

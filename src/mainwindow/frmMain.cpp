@@ -537,8 +537,8 @@ void frmMain::LoadCommandLineJobFile(const QString& file)
     const auto refuse = [&](const QString& reason) {
         frmP->AddStatusTextLine(QStringLiteral("Failed to load ") + file + QStringLiteral(": ") + reason);
     };
-    qint32 opened = -1;
-    Try([&] { opened = QXProgrammer.OpenSealbookFile(file); });
+    // Opened once: a job is loaded from what this open read.
+    qint32 opened = m_jobFiles->OpenJobFile(file);
     if (opened == 50)
         opened = 0;
     QString type;
@@ -546,7 +546,8 @@ void frmMain::LoadCommandLineJobFile(const QString& file)
         Try([&] {
             type = QXProgrammer.ReadSealbookValue(QStringLiteral("JobInfo"), QStringLiteral("QXType"), QString());
         });
-    Try([&] { QXProgrammer.CloseSealbookFile(); });
+    if (type != QLatin1String("SK"))
+        m_jobFiles->CloseJobFile();
     if (opened != 0) {
         const QFileInfo info(file);
         refuse(info.isFile() && info.isReadable()

@@ -444,11 +444,12 @@ void frmMain::QXProgrammer_JobLoadFailed(bool flag)
 {
     // False: the job is as it was (refused at once, or put back). The line
     // is for a file the engine refused: a setup the station or the operator
-    // refused was told of already.
+    // refused was told of already, and a load of the job files tells its
+    // refusal itself, with its reason, once the engine has answered.
     m_jobFiles->JobLoadFailed(flag);
     if (flag)
         ClearBuffer();
-    else if (frmP && !m_jobFiles->SetupRefused())
+    else if (frmP && !m_jobFiles->SetupRefused() && !m_jobFiles->LoadUnderWay())
         frmP->AddStatusTextLine(
             QStringLiteral("Failed to load the job. It is not a job file or the file is corrupted."));
 }

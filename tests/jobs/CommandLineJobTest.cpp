@@ -11,6 +11,7 @@
 #include "records/frmOperatorPwd.h"
 #include "settings/ProgrammerClass.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -344,6 +345,97 @@ TEST_F(ForgedJobTest, TheLastJobTakenBackAtAStartInOperatorModeIsCheckedToo)
     EXPECT_FALSE(e.CheckSealbookPassword(QStringLiteral("super")));
     EXPECT_NE(DataBuffer::Instance().Bytes(0, 64), QByteArray(64, '\x66'));
     EXPECT_EQ(ReadAll(job), forged);
+}
+
+} // namespace
+
+namespace {
+
+// The program's own peak memory, in KiB, from /proc (0 when unread).
+qint64 PeakKiB(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
+// The shipped station started with "-SK" naming a forged older job (whose
+// seal has no key): a linked job of a 1000-byte data file whose load asks
+// for a buffer of 4 GiB. The station refuses it before anything is
+// allocated, says why naming the data file, and stays up and small.
+class ForgedJobProcessTest : public TarvoTest
+{};
+
+TEST_F(ForgedJobProcessTest, AJobAskingForAFourGiBBufferIsRefusedAndTheStationStaysUpAndSmall)
+{
+    const QString dataFile = tempPath("small.bin");
+    const QByteArray pattern(1000, '\x5a');
+    {
+        QFile f(dataFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(pattern);
+    }
+    JobFile job;
+    job.version = JobFile::kOldVersion;
+    job.Set("JobInfo", "QXType", "SK");
+    job.Set("Device", "Name", "AM27C512");
+    const QList<QPair<const char*, QString>> values = {
+        {"Linked", "1"},
+        {"LinkedPath", dataFile},
+        {"LinkedSize", "1000"},
+        {"LinkedSha256", QString::fromLatin1(QCryptographicHash::hash(pattern, QCryptographicHash::Sha256).toHex())},
+        {"LoadType", "0"},
+        {"LoadFill", "255"},
+        {"LoadSize", "4294967296"},
+        {"LoadClear", "1"},
+        {"LoadAutoLow", "0"},
+        {"LoadLow", "0"},
+        {"LoadHigh", "4294967295"},
+        {"LoadBufferAddress", "0"},
+        {"LoadWordAddressing", "0"},
+    };
+    for (const auto& [key, value] : values)
+        job.Set("DataPattern", QString::fromLatin1(key), value);
+    const QString jobFile = tempPath("forged4g.qx");
+    {
+        QFile f(jobFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(job.Serialize());
+    }
+
+    QProcessEnvironment env = childEnvironment();
+    env.insert("TARVO_UI_SCRIPT", "/dev/null");
+    env.insert("TARVO_ENGINE_FAULTS", "delay=0");
+    env.insert("TARVO_TEST_CLOSE_AFTER_MS", "120000");
+    QProcess station;
+    station.setProcessEnvironment(env);
+    station.start(BinDir() + "/tarvo", {"-SK", jobFile});
+    ASSERT_TRUE(station.waitForStarted());
+
+    const QString log = env.value("XDG_DATA_HOME") + "/Corvane/QXEngine/DATALOG/BlackBox.log";
+    const QString told = "Failed to load the job. The data pattern file " + dataFile;
+    QString text;
+    for (int i = 0; i < 600 && station.state() == QProcess::Running && !text.contains(told); ++i) {
+        station.waitForFinished(100);
+        QFile f(log);
+        if (f.open(QIODevice::ReadOnly))
+            text = QString::fromUtf8(f.readAll());
+    }
+    ASSERT_EQ(station.state(), QProcess::Running) << station.readAllStandardError().toStdString();
+    EXPECT_TRUE(text.contains(told)) << text.toStdString();
+    EXPECT_TRUE(text.contains("Failed to load " + jobFile + ".")) << text.toStdString();
+    const qint64 peak = PeakKiB(station.processId());
+    std::printf("station peak memory: %lld KiB\n", peak);
+    EXPECT_GT(peak, 0);
+    EXPECT_LT(peak, 100 * 1024) << "peak memory " << peak << " KiB";
+    station.terminate();
+    ASSERT_TRUE(station.waitForFinished(60000));
+    EXPECT_EQ(station.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(station.exitCode(), 0) << station.readAllStandardError().toStdString();
 }
 
 } // namespace

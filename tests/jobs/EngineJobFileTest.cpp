@@ -9,6 +9,7 @@
 #include "JobFile.h"
 #include "TestEnv.h"
 
+#include "engine/EngineCodes.h"
 #include "engine/QXPgmrControl.h"
 #include "platform/Companion.h"
 #include "platform/Dispatch.h"
@@ -23,6 +24,7 @@
 #include <QProcess>
 #include <QThread>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -277,10 +279,14 @@ TEST_F(EngineJobFileTest, LinkedDataPatternIsCheckedAndLoadedFromItsFile)
     WriteAll(dataFile, changed);
     FillBuffer(Pattern(16, 9));
     host.texts.clear();
-    EXPECT_EQ(e().LoadJobFile(path), 1);
+    qint32 answer = e().LoadJobFile(path);
+    EXPECT_EQ(answer, JobLoadResult::DataPatternFile);
     EXPECT_EQ(BufferBytes(), Pattern(16, 9));
     ASSERT_FALSE(host.texts.isEmpty());
     EXPECT_TRUE(host.texts.last().contains(QLatin1String("has changed"))) << host.texts.last().toStdString();
+    // The station can name the file and the fault to the operator.
+    const QString told = e().ErrorMessageText(answer);
+    EXPECT_TRUE(told.contains(dataFile) && told.contains(QLatin1String("has changed"))) << told.toStdString();
 
     // JEDEC cannot be linked.
     e().DataFileTypeCode(qint32(2));
@@ -442,6 +448,112 @@ TEST_F(EngineJobFileTest, AJobOpenedAndReplacedBeforeItsLoadIsLoadedAsItIsNow)
         ASSERT_EQ(e().LoadJobFile(path), 0) << host.texts.join('\n').toStdString();
         EXPECT_EQ(BufferBytes(), replace ? Pattern(64, 2) : Pattern(64, 1));
         EXPECT_EQ(e().SealbookLoadValue111(), JobFile::SealValue(ReadAll(path)));
+    }
+}
+
+// The host opens a job to see what it is and loads it while it is open:
+// the load takes what the open read, whatever the file holds by now.
+TEST_F(EngineJobFileTest, AJobLoadedWhileItIsOpenIsLoadedAsTheOpenReadIt)
+{
+    const QString path = tempPath("job.qx");
+    const QString other = tempPath("other.qx");
+    saveFullJob(other, Pattern(64, 2));
+    saveFullJob(path, Pattern(64, 1));
+    const QByteArray read = ReadAll(path);
+    FillBuffer(Pattern(64, 9));
+    ASSERT_EQ(e().OpenSealbookFile(path), 0);
+    QFile::remove(path);
+    ASSERT_TRUE(QFile::copy(other, path));
+    ASSERT_EQ(e().LoadJobFile(path), 0) << host.texts.join('\n').toStdString();
+    EXPECT_EQ(BufferBytes(), Pattern(64, 1));
+    EXPECT_EQ(e().SealbookLoadValue111(), JobFile::SealValue(read));
+    // The load closed it: the next load reads the file as it is now.
+    e().CloseSealbookFile();
+    ASSERT_EQ(e().LoadJobFile(path), 0);
+    EXPECT_EQ(BufferBytes(), Pattern(64, 2));
+}
+
+// Nothing a job file says sets what is allocated or read: a data block or a
+// linked load larger than the job's device, a range past it, a linked data
+// file that is a FIFO, a link to /dev/zero or larger than any data of the
+// device. Each is refused at once, the station as it was, the linked ones
+// naming their data file.
+TEST_F(EngineJobFileTest, SizesAndDataFilesAJobGivesAreCheckedAgainstItsDevice)
+{
+    const QByteArray data = Pattern(1000, 3);
+    const QString dataFile = tempPath("small.bin");
+    WriteAll(dataFile, data);
+    host.fileName = QStringLiteral("small.bin");
+    e().DataFileTypeCode(qint32(0));
+    e().SetDataPatternLinked(true);
+    const QString linked = tempPath("linked.qx");
+    QString file = dataFile;
+    qint32 type = 0;
+    ASSERT_EQ(e().LoadDataFileAs(file, type), 0);
+    ASSERT_EQ(e().SaveJobFile(linked), 0) << host.texts.join('\n').toStdString();
+    e().SetDataPatternLinked(false);
+    const QString inside = tempPath("inside.qx");
+    ASSERT_EQ(e().SaveJobFile(inside), 0) << host.texts.join('\n').toStdString();
+
+    const QString fifo = tempPath("pattern.fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zero = tempPath("zero.bin");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    const QString huge = tempPath("huge.bin");
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(qint64(1) << 30)); // sparse: costs no disk
+    }
+    int forgedCount = 0;
+    // A copy of a saved job with some values changed, sealed again as the
+    // engine seals (the data held inside replaced when data is given).
+    const auto forged = [&](const QString& from, QList<QPair<QString, QString>> values, QByteArray inner = {}) {
+        QString reason;
+        std::optional<JobFile> job = JobFile::Read(from, reason);
+        EXPECT_TRUE(job) << reason.toStdString();
+        for (const auto& [key, value] : values)
+            job->Set(key.section('/', 0, 0), key.section('/', 1), value);
+        if (!inner.isNull())
+            job->data = inner;
+        const QString path = tempPath(QStringLiteral("forged%1.qx").arg(++forgedCount));
+        WriteAll(path, job->Serialize());
+        return path;
+    };
+    const struct
+    {
+        const char* name;
+        QString job;
+        bool namesDataFile;
+    } cases[] = {
+        {"a linked load of 4 GiB", forged(linked, {{"DataPattern/LoadSize", "4294967296"}}), true},
+        {"a linked load placed past the buffer", forged(linked, {{"DataPattern/LoadBufferAddress", "65536"}}), true},
+        {"a linked data file that is a FIFO", forged(linked, {{"DataPattern/LinkedPath", fifo}}), true},
+        {"a linked data file linked to /dev/zero", forged(linked, {{"DataPattern/LinkedPath", zero}}), true},
+        {"a linked data file of 1 GiB",
+         forged(linked, {{"DataPattern/LinkedPath", huge}, {"DataPattern/LinkedSize", "1073741824"}}), true},
+        {"data inside larger than the device", forged(inside, {}, QByteArray(65537, '\x5a')), false},
+        {"a word range past the device", forged(inside, {{"Options/WordRangeHigh", "65536"}}), false},
+    };
+
+    e().SelectDeviceByName(QStringLiteral("AT28C256"), false);
+    FillBuffer(Pattern(64, 2));
+    const Station before = station();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.events.clear();
+        host.texts.clear();
+        const qint32 answer = e().LoadJobFile(c.job);
+        SCOPED_TRACE(host.texts.join(QLatin1Char('\n')).toStdString());
+        EXPECT_NE(answer, 0);
+        EXPECT_NE(answer, 50);
+        EXPECT_EQ(host.events, (QStringList{kRefusedLine, "JobLoadFailed(False)"}));
+        EXPECT_EQ(station(), before);
+        if (c.namesDataFile) {
+            EXPECT_EQ(answer, JobLoadResult::DataPatternFile);
+            EXPECT_TRUE(e().ErrorMessageText(answer).contains(QLatin1String("data pattern file")))
+                << e().ErrorMessageText(answer).toStdString();
+        }
     }
 }
 

@@ -18,6 +18,7 @@
 #include "settings/ProgrammerClass.h"
 #include "FileBytes.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -140,6 +141,47 @@ public:
     QXPgmrControl* engine = nullptr;
 };
 
+// The engine as the station reaches it, with a hand that replaces a job
+// file the moment the engine has opened (read) it: the race of a file
+// swapped between the station's look at it and its load, made certain.
+class SwappingEngine : public IDispatchControl
+{
+public:
+    explicit SwappingEngine(std::unique_ptr<IDispatchControl> engine)
+        : m_engine(std::move(engine))
+    {
+    }
+    QVariant Invoke(int dispid, InvokeKind kind, QVariantList& args) override
+    {
+        QVariant answer = m_engine->Invoke(dispid, kind, args);
+        if (dispid == QXPgmrId::OpenSealbookFile && !swapFile.isEmpty() && args.value(0).toString() == swapFile) {
+            // Put in its place as a new file (another inode), as a copy or a
+            // rename would.
+            const QString staged = swapFile + QStringLiteral(".swap");
+            QFile::remove(staged);
+            QFile f(staged);
+            if (f.open(QIODevice::WriteOnly))
+                f.write(swapTo);
+            f.close();
+            QFile::remove(swapFile);
+            QFile::rename(staged, swapFile);
+            swapFile.clear();
+            ++swaps;
+        }
+        return answer;
+    }
+    int GetIDOfName(const QString& name) const override { return m_engine->GetIDOfName(name); }
+    void SetEventSink(IEventSink* sink) override { m_engine->SetEventSink(sink); }
+    QString ClassName() const override { return m_engine->ClassName(); }
+
+    QString swapFile; // replaced once, right after the engine opened it
+    QByteArray swapTo;
+    int swaps = 0;
+
+private:
+    std::unique_ptr<IDispatchControl> m_engine;
+};
+
 void Fill(const QByteArray& bytes)
 {
     DataBuffer::Instance().Resize(bytes.size());
@@ -167,7 +209,10 @@ protected:
         ASSERT_TRUE(Register("QXPgmr.ocx"));
         ASSERT_TRUE(Register("H950Hdlr.ocx"));
         station = std::make_unique<Station>();
-        engine().Attach(companion::CreateControl(QString::fromLatin1(QXPgmrControl::ClassName)));
+        auto swapping =
+            std::make_unique<SwappingEngine>(companion::CreateControl(QString::fromLatin1(QXPgmrControl::ClassName)));
+        swapper = swapping.get();
+        engine().Attach(std::move(swapping));
         station->QXH950AutoHandler.Attach(companion::CreateControl(QString::fromLatin1(H950HdlrControl::ClassName)));
         jobs = std::make_unique<JobFiles>(*station, host);
         events.jobs = jobs.get();
@@ -222,6 +267,7 @@ protected:
     }
 
     FakeHost host;
+    SwappingEngine* swapper = nullptr;
     EngineEvents events;
     HandlerEvents handlerEvents;
     std::unique_ptr<Station> station;
@@ -743,6 +789,186 @@ TEST_F(RefusedJobTest, ARefusedJobLeavesTheStationsJobAsItWasOnEveryLoadPath)
     jobs->LoadQxFile(good, QStringLiteral("good.qx"), loaded);
     EXPECT_EQ(loaded, 0);
     EXPECT_EQ(Settings(), before);
+}
+
+} // namespace
+
+namespace {
+
+// Every path that loads a job reads the file once: a file replaced after
+// that read (here: the moment the engine opened it) is loaded, or refused,
+// as it was read. A sound locked job replaced by a forged older copy of it
+// (whose seal has no key) loads the sound job without asking a password;
+// the forged copy replaced by the sound job asks for the forged copy's
+// password, as what was read is the older file, and refused changes nothing.
+TEST_F(JobFilesLockTest, AJobReplacedAfterItsReadLoadsOrRefusesWhatWasRead)
+{
+    const QString path = tempPath("jobs/race.qx");
+    const QByteArray sound(64, '\x11');
+    SaveLockedJob(path, sound);
+    const QByteArray soundFile = ReadAll(path);
+    const QByteArray forgedFile = OlderCopy(path, QByteArray(64, '\x66'));
+    data().udtHandlerType = 1;
+    qint32 result = -1;
+    jobs->SaveSKAutoFile(tempPath("jobs/race.qxa"), result, true);
+    ASSERT_EQ(result, 0) << ui().Shown().join('\n').toStdString();
+    data().udtHandlerType = 0;
+
+    struct Path
+    {
+        const char* name;
+        std::function<bool()> load; // True: taken
+        // For the older file read: the password prompts (a client cannot give
+        // it; an auto file's integrity check refuses first) and boxes.
+        int prompts;
+        int boxes;
+    };
+    const Path paths[] = {
+        {"Load Job",
+         [&] {
+             bool ok = false;
+             jobs->ExecLoadJobCmd(1, path, ok);
+             return ok;
+         },
+         1, 1},
+        {"a job named at start-up",
+         [&] {
+             data().skType = 1;
+             qint32 r = -1;
+             jobs->LoadJob(path, r);
+             return r == 0;
+         },
+         1, 1},
+        {"the last job taken back at start-up", [&] { return jobs->LoadJobFile(path) == 0; }, 1, 1},
+        {"a client", [&] { return jobs->LoadQxFileForClient(path) == 0; }, 0, 0},
+        {"an auto file naming it",
+         [&] {
+             data().udtHandlerType = 1;
+             qint32 r = -1;
+             jobs->LoadSKAutoFile(tempPath("jobs/race.qxa"), r);
+             data().udtHandlerType = 0;
+             return r == 0;
+         },
+         0, 1},
+    };
+    for (const Path& p : paths) {
+        SCOPED_TRACE(p.name);
+        // Read sound, then forged in its place: the sound job is loaded.
+        WriteAll(path, soundFile);
+        Fill(QByteArray(64, 'x'));
+        host.passwordPrompts = 0;
+        swapper->swapFile = path;
+        swapper->swapTo = forgedFile;
+        EXPECT_TRUE(p.load()) << events.texts.join('\n').toStdString();
+        EXPECT_EQ(swapper->swaps, 1);
+        swapper->swaps = 0;
+        EXPECT_EQ(host.passwordPrompts, 0);
+        EXPECT_EQ(Buffer(64), sound);
+
+        // Read forged, then sound in its place: the forged job's lock is
+        // asked for, and refused it changes nothing.
+        engine().ChangeSealbookPassword(QStringLiteral("super"), QStringLiteral("station"));
+        bool op = false, mark = false;
+        engine().SealbookConfigure210(op, QString(), mark);
+        const SealbookState before = Sealbook();
+        WriteAll(path, forgedFile);
+        Fill(QByteArray(64, 'y'));
+        host.password_ = QStringLiteral("guess");
+        host.passwordPrompts = 0;
+        for (int i = 0; i < p.boxes; ++i)
+            ui().Answer(vb::vbOK); // the refusal
+        swapper->swapFile = path;
+        swapper->swapTo = soundFile;
+        EXPECT_FALSE(p.load());
+        EXPECT_EQ(swapper->swaps, 1);
+        swapper->swaps = 0;
+        EXPECT_EQ(host.passwordPrompts, p.prompts);
+        EXPECT_EQ(Buffer(64), QByteArray(64, 'y'));
+        EXPECT_EQ(Sealbook(), before);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A linked job whose data file changed or vanished since the save is
+// refused, and the status line (and the box, where the operator loaded it
+// through Load Job) names the data file and what is wrong with it.
+TEST_F(JobFilesTest, ALinkedJobWhoseDataFileChangedOrVanishedIsToldNamingTheFile)
+{
+    const QString path = tempPath("jobs/linked.qx");
+    SaveJob(path, QByteArray(64, '\x31'));
+    const QString dataFile = tempPath("jobs/pattern.bin");
+    const QByteArray pattern(1000, '\x42');
+    WriteAll(dataFile, pattern);
+    {
+        // The same job linking its data file, sealed as the engine seals.
+        QString reason;
+        std::optional<JobFile> job = JobFile::Read(path, reason);
+        ASSERT_TRUE(job) << reason.toStdString();
+        const QString section = QStringLiteral("DataPattern");
+        job->Set(section, "FileName", "pattern.bin");
+        job->Set(section, "Linked", "1");
+        job->Set(section, "LinkedPath", dataFile);
+        job->Set(section, "LinkedSize", QString::number(pattern.size()));
+        job->Set(section, "LinkedSha256",
+                 QString::fromLatin1(QCryptographicHash::hash(pattern, QCryptographicHash::Sha256).toHex()));
+        const QStringList keys{"LoadType", "LoadFill", "LoadSize",          "LoadClear",         "LoadAutoLow",
+                               "LoadLow",  "LoadHigh", "LoadBufferAddress", "LoadWordAddressing"};
+        const QStringList values{"0", "255", "65536", "1", "0", "0", "4294967295", "0", "0"};
+        for (int i = 0; i < keys.size(); ++i)
+            job->Set(section, keys[i], values[i]);
+        job->hasData = false;
+        job->data.clear();
+        WriteAll(path, job->Serialize());
+    }
+    // Its data file where the station looks for it when the job is saved
+    // again after the load.
+    data().strFilePath = tempPath("jobs/");
+    bool ok = false;
+    jobs->ExecLoadJobCmd(1, path, ok);
+    ASSERT_TRUE(ok) << events.texts.join('\n').toStdString();
+    ASSERT_EQ(Buffer(pattern.size()), pattern);
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> damage;
+        const char* fault;
+        bool operatorsLoadJob; // through the open dialog: a box too
+    };
+    const Case cases[] = {
+        {"changed, Load Job", [&] { WriteAll(dataFile, QByteArray(1000, '\x43')); }, "has changed", true},
+        {"vanished, Load Job", [&] { QFile::remove(dataFile); }, "cannot be opened", true},
+        {"vanished, a client", [&] { QFile::remove(dataFile); }, "cannot be opened", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.damage();
+        host.statusLines.clear();
+        const int boxes = ui().Shown().size();
+        if (c.operatorsLoadJob) {
+            ui().Answer(path);     // the open dialog
+            ui().Answer(vb::vbOK); // the refusal
+            jobs->ExecLoadJobCmd(0, QString(), ok);
+        } else {
+            ok = jobs->LoadJobForClient(path);
+        }
+        EXPECT_FALSE(ok);
+        ASSERT_EQ(host.statusLines.size(), 1) << host.statusLines.join('\n').toStdString();
+        const QString line = host.statusLines.first();
+        EXPECT_TRUE(line.startsWith("Failed to load the job. ") && line.contains(dataFile) && line.contains(c.fault))
+            << line.toStdString();
+        if (c.operatorsLoadJob) {
+            ASSERT_EQ(ui().Shown().size(), boxes + 2); // the dialog and the box
+            EXPECT_TRUE(ui().Shown().last().contains(line)) << ui().Shown().last().toStdString();
+        } else {
+            EXPECT_EQ(ui().Shown().size(), boxes);
+        }
+        EXPECT_EQ(Buffer(pattern.size()), pattern);
+        WriteAll(dataFile, pattern);
+    }
 }
 
 } // namespace

@@ -290,7 +290,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "",
                  "",
                  kSealbookSetting
-                     + QStringList{"OpenSealbookFile(last.qx)", "CloseSealbookFile()", "LoadJobFile(last.qx)"}
+                     + QStringList{"OpenSealbookFile(last.qx)", "LoadJobFile(last.qx)", "CloseSealbookFile()"}
                      + kCaption + Options(true) + QStringList{"IsConcurrentProgrammer"},
                  {"Job last.qx loaded."},
                  nullptr},
@@ -345,9 +345,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "",
                  "job.sk",
                  "SK",
-                 kSealbookSetting + kCaption + Options(true) + kReadJobType
-                     + QStringList{"OpenSealbookFile(job.sk)", "CloseSealbookFile()", "LoadJobFile(job.sk)"} + kCaption
-                     + QStringList{"IsConcurrentProgrammer"},
+                 kSealbookSetting + kCaption + Options(true)
+                     + QStringList{"OpenSealbookFile(job.sk)", "ReadSealbookValue(JobInfo, QXType, )",
+                                   "LoadJobFile(job.sk)", "CloseSealbookFile()"}
+                     + kCaption + QStringList{"IsConcurrentProgrammer"},
                  {},
                  nullptr},
         // Not taken, but told.
@@ -371,6 +372,7 @@ TEST_F(MainWindowStartTest, ALastJobTheEngineRefusesIsToldAsNotLoaded)
         SCOPED_TRACE(answer);
         engine.answers[QXPgmrId::PortIndex] = 1;
         engine.answers[QXPgmrId::SealbookSetting211] = VbBool(true);
+        engine.answers[QXPgmrId::OpenSealbookFile] = answer;
         engine.answers[QXPgmrId::LoadJobFile] = answer;
         ASSERT_TRUE(start());
         gMainForm->bInitialized = false;
