@@ -3,9 +3,21 @@
 // with its error and shows none, and a client that leaves while its call
 // waits in a box (a station whose client work shows the operator's boxes)
 // frees nothing that call still uses.
+#include "ChildRole.h"
 #include "PrivateBusTest.h"
 
+#include "automation/CJobControlImpl.h"
+#include "mainwindow/frmMain.h"
+#include "platform/AppInfo.h"
 #include "settings/SettingsStore.h"
+#include "shell/ComponentRegistration.h"
+#include "shell/StartUp.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -43,6 +55,82 @@ for cls, member, args in json.loads(sys.argv[1]):
     print('%s %s %.2f' % (member, out, time.monotonic() - t), flush=True)
 )";
 
+// The operator at the station (a child of this test program, the station's
+// real entry and loop): opens Sealbook > Change Password and types a new
+// password; a client's job then runs inside that dialog's loop. Once the
+// job, seen waiting in its "Insert next device" box, has ended, it prints
+// whether the dialog is still open and its text, and ends the station.
+class PasswordTypist : public QObject
+{
+public:
+    PasswordTypist()
+    {
+        m_poll.setInterval(20);
+        connect(&m_poll, &QTimer::timeout, this, [this] { Poll(); });
+        m_poll.start();
+    }
+
+private:
+    void Poll()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        switch (m_step) {
+        case 0:
+            if (LastStartUpOutcome() != StartUpOutcome::Started || !gMainForm || !gMainForm->isVisible()
+                || QThread::currentThread()->loopLevel() != 1)
+                return;
+            m_step = 1;
+            QTimer::singleShot(0, gMainForm, [] { gMainForm->mnuJobChangePassword->trigger(); });
+            return;
+        case 1:
+            if (!modal || modal->objectName() != QLatin1String("frmSKPwd"))
+                return;
+            m_dialog = qobject_cast<QDialog*>(modal);
+            m_dialog->findChild<QLineEdit*>(QStringLiteral("txtNewSKPwd"))->setText(QStringLiteral("newpass1"));
+            m_step = 2;
+            Say("dialog open");
+            return;
+        case 2:
+            if (auto* box = qobject_cast<QMessageBox*>(modal); box && box->text().contains("Insert next device"))
+                m_step = 3;
+            return;
+        case 3:
+            if (CJobControlImpl::Instance().ClientJob())
+                return;
+            m_step = 4;
+            // Whatever the job's end still closes has had its time.
+            QTimer::singleShot(500, this, [this] {
+                const bool open = m_dialog && m_dialog->isVisible();
+                Say(QStringLiteral("dialog %1 text %2")
+                        .arg(open ? "open" : "gone",
+                             m_dialog ? m_dialog->findChild<QLineEdit*>(QStringLiteral("txtNewSKPwd"))->text()
+                                      : QString()));
+                if (open)
+                    m_dialog->reject();
+                QTimer::singleShot(0, [] { ::raise(SIGTERM); });
+            });
+            return;
+        default: return;
+        }
+    }
+    static void Say(const QString& line)
+    {
+        std::printf("%s\n", qPrintable(line));
+        std::fflush(stdout);
+    }
+    QTimer m_poll;
+    int m_step = 0;
+    QPointer<QDialog> m_dialog;
+};
+
+const ChildRole kTypist("station-with-the-operators-dialog", [](const QStringList&) {
+    appinfo::SetApplicationTitleForTests(QStringLiteral("Tarvo"));
+    SetComponentFolder(BinDir());
+    SetRawCommandLineText(QStringLiteral("-device AM27C512"));
+    PasswordTypist typist;
+    return Main();
+});
+
 class ClientCallBusTest : public PrivateBusTest
 {
 protected:
@@ -59,6 +147,12 @@ protected:
     }
     // The environment of a station nobody answers: real boxes (they would
     // wait), each logged once it is answered.
+    // The station this test starts itself is the one on the bus: a call
+    // before it holds the name must not start another.
+    void NoActivation()
+    {
+        QFile::remove(childEnvironment().value("XDG_DATA_HOME") + "/dbus-1/services/com.corvane.Tarvo.service");
+    }
     QProcessEnvironment UnattendedEnvironment()
     {
         QProcessEnvironment env = BusEnvironment();
@@ -138,6 +232,7 @@ TEST_F(ClientCallBusTest, AClientLeavingDuringItsCallFreesNothingTheCallUses)
     SetSilentClientJobs(false);
     SelectDeviceAtStart("AM27C512");
     const QString malformed = WriteFile("garbage.hex", "garbage");
+    NoActivation();
     QProcessEnvironment env = UnattendedEnvironment();
     env.insert("TARVO_REPORT_SHOWN", "1");
     StartDaemon(env);
@@ -156,9 +251,10 @@ TEST_F(ClientCallBusTest, AClientLeavingDuringItsCallFreesNothingTheCallUses)
         }
         return stationOut.contains(text);
     };
-    // The station is on the bus once it answers.
-    for (int i = 0; i < 300 && Call(kServer, "com.corvane.Tarvo.Server.Instances").exitCode != 0; ++i)
+    // The station is on the bus once it holds the name.
+    for (int i = 0; i < 600 && StationPid() != station.processId(); ++i)
         QThread::msleep(100);
+    ASSERT_EQ(StationPid(), station.processId());
 
     QProcess client;
     QProcessEnvironment clientEnv = childEnvironment();
@@ -196,6 +292,52 @@ loop.run()
     stationOut += QString::fromUtf8(station.readAllStandardOutput());
     EXPECT_EQ(station.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(station.exitCode(), 0) << QString::fromUtf8(station.readAllStandardError()).toStdString();
+}
+
+TEST_F(ClientCallBusTest, AClientsAbortOrLeavingCancelsItsJobsBoxAndKeepsTheOperatorsDialog)
+{
+    // The station shows the client's boxes: its job of twenty waits at
+    // "Insert next device", inside the operator's open dialog.
+    SetSilentClientJobs(false);
+    SelectDeviceAtStart("AM27C512");
+    NoActivation();
+    for (const char* how : {"abort", "leave"}) {
+        SCOPED_TRACE(how);
+        QFile::remove(tempPath("ui.log"));
+        QProcessEnvironment env = UnattendedEnvironment();
+        env.insert("TARVO_ENGINE_FAULTS", "delay=100");
+        StartDaemon(env);
+        env.insert("DBUS_SESSION_BUS_ADDRESS", m_address);
+        QProcess station;
+        ASSERT_TRUE(StartChildRole(station, env, "station-with-the-operators-dialog"));
+        QString stationOut;
+        QElapsedTimer clock;
+        clock.start();
+        while (!stationOut.contains("dialog open") && clock.elapsed() < 60000 && station.state() == QProcess::Running) {
+            station.waitForReadyRead(100);
+            stationOut += QString::fromUtf8(station.readAllStandardOutput());
+        }
+        ASSERT_TRUE(stationOut.contains("dialog open")) << stationOut.toStdString();
+        for (int i = 0; i < 600 && StationPid() != station.processId(); ++i)
+            QThread::msleep(100);
+
+        // Half a second after its first device passed, the client aborts
+        // its job or leaves; its monitor on another connection hears the end.
+        const ProcessResult r =
+            RunSessionClients("held", QJsonObject{{"quantity", 20}, {"how", how}, {"after", "passed"}});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.out.contains("B monitor complete -1005")) << r.out.toStdString();
+
+        ASSERT_TRUE(station.waitForFinished(60000));
+        stationOut += QString::fromUtf8(station.readAllStandardOutput());
+        EXPECT_TRUE(stationOut.contains("dialog open text newpass1")) << stationOut.toStdString();
+        EXPECT_EQ(station.exitCode(), 0);
+        // The job's box took its Cancel answer.
+        EXPECT_TRUE(UiLog().contains("\tInsert next device\t1\t2")) << UiLog().toStdString();
+        m_daemon.kill();
+        m_daemon.waitForFinished();
+        m_address.clear();
+    }
 }
 
 } // namespace
