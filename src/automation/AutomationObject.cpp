@@ -20,7 +20,7 @@ bool AutomationObject::event(QEvent* e)
     m_callBoxes.append(call.Id());
     const bool handled = QObject::event(e);
     m_callBoxes.removeOne(call.Id());
-    if (m_callBoxes.isEmpty())
+    if (m_callBoxes.isEmpty() && m_notifyReturn)
         emit callsReturned();
     return handled;
 }

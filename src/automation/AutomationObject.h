@@ -29,8 +29,11 @@ public:
     // cancelled (each call then takes its cancel way and returns).
     void CancelCallBoxes();
 
+    // From now on callsReturned is emitted (a release waits for the calls).
+    void NotifyWhenCallsReturn() { m_notifyReturn = true; }
+
 signals:
-    // The last running call has returned.
+    // The last running call has returned (once NotifyWhenCallsReturn).
     void callsReturned();
 
 protected:
@@ -43,4 +46,5 @@ private:
     std::optional<automationerrors::BusError> m_lastError;
     // The box spans of the running calls, the innermost last.
     QList<quint64> m_callBoxes;
+    bool m_notifyReturn = false;
 };

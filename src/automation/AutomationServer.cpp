@@ -282,10 +282,21 @@ void AutomationServer::DeleteReleased()
         const auto it = std::find_if(m_released.cbegin(), m_released.cend(),
                                      [&](const Released& r) { return !CallRunning(r.owner); });
         if (it == m_released.cend())
-            return;
+            break;
         QObject* object = it->object;
         m_released.erase(it);
         delete object;
+    }
+    // The rest wait: each object of their clients says when its calls
+    // have returned.
+    for (const Released& r : std::as_const(m_released)) {
+        const auto watch = [&](const QString& owner, QObject* object) {
+            if (auto* served = qobject_cast<AutomationObject*>(object); served && owner == r.owner)
+                served->NotifyWhenCallsReturn();
+        };
+        watch(r.owner, r.object);
+        for (const Instance& i : std::as_const(m_instances))
+            watch(i.owner, i.object);
     }
 }
 
