@@ -2,11 +2,15 @@
 
 // Base of the three automation classes on the bus: answers a failed call with
 // its error (a D-Bus error reply when the call came over the bus) and keeps
-// the last one for callers in the same process.
+// the last one for callers in the same process. Every call a client makes
+// over the bus runs inside a ClientCallSilence: it waits on no box, and the
+// object knows while its calls run (one may wait in a nested event loop), so
+// that it is not released under them.
 
 #include "AutomationErrors.h"
 
 #include <QDBusContext>
+#include <QList>
 #include <QObject>
 #include <optional>
 
@@ -19,10 +23,28 @@ public:
     // The error of the last call, none when it succeeded.
     const std::optional<automationerrors::BusError>& LastError() const { return m_lastError; }
 
+    // Calls of a client on this object that have not returned yet.
+    bool CallsRunning() const { return !m_callBoxes.isEmpty(); }
+    // Its client left: the boxes and dialogs its running calls wait in are
+    // cancelled (each call then takes its cancel way and returns).
+    void CancelCallBoxes();
+
+    // From now on callsReturned is emitted (a release waits for the calls).
+    void NotifyWhenCallsReturn() { m_notifyReturn = true; }
+
+signals:
+    // The last running call has returned (once NotifyWhenCallsReturn).
+    void callsReturned();
+
 protected:
     void BeginCall() { m_lastError.reset(); }
     void Fail(const automationerrors::BusError& error);
+    // A call from the bus is delivered to the object as a posted meta-call.
+    bool event(QEvent* e) override;
 
 private:
     std::optional<automationerrors::BusError> m_lastError;
+    // The box spans of the running calls, the innermost last.
+    QList<quint64> m_callBoxes;
+    bool m_notifyReturn = false;
 };

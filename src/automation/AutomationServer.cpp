@@ -1,5 +1,6 @@
 #include "AutomationServer.h"
 
+#include "AutomationObject.h"
 #include "CJobControl.h"
 #include "CJobMonitor.h"
 #include "CQxProgrammer.h"
@@ -78,7 +79,9 @@ const QString kStartupFailedText = QStringLiteral("The station could not start; 
 } // namespace
 
 AutomationServer::AutomationServer(const QDBusConnection& connection, QObject* parent)
-    : QObject(parent), m_connection(connection), m_watcher(QString(), connection, QDBusServiceWatcher::WatchForUnregistration)
+    : QObject(parent),
+      m_connection(connection),
+      m_watcher(QString(), connection, QDBusServiceWatcher::WatchForUnregistration)
 {
     qDBusRegisterMetaType<TarvoInstance>();
     qDBusRegisterMetaType<TarvoInstanceList>();
@@ -108,10 +111,10 @@ bool AutomationServer::Publish(bool queued, QString* reason)
     }
     if (!queued)
         m_startState = m_startUp ? StartState::Pending : StartState::NotNeeded;
-    const auto reply = m_connection.interface()->registerService(
-        QString::fromLatin1(kServiceName),
-        queued ? QDBusConnectionInterface::QueueService : QDBusConnectionInterface::DontQueueService,
-        QDBusConnectionInterface::DontAllowReplacement);
+    const auto reply = m_connection.interface()->registerService(QString::fromLatin1(kServiceName),
+                                                                 queued ? QDBusConnectionInterface::QueueService
+                                                                        : QDBusConnectionInterface::DontQueueService,
+                                                                 QDBusConnectionInterface::DontAllowReplacement);
     if (!reply.isValid()) {
         if (reason)
             *reason = reply.error().message();
@@ -132,7 +135,7 @@ QString AutomationServer::ClassNameFor(const QString& nameOrId)
             || QString::compare(nameOrId, QLatin1String(row.id), Qt::CaseInsensitive) == 0
             || QString::compare(nameOrId, QLatin1Char('{') + QLatin1String(row.id) + QLatin1Char('}'),
                                 Qt::CaseInsensitive)
-                   == 0)
+                == 0)
             return QString::fromLatin1(row.name);
     }
     return {};
@@ -206,9 +209,14 @@ std::optional<automationerrors::BusError> AutomationServer::CreateInstance(const
     *path = QStringLiteral("%1/%2/%3").arg(QString::fromLatin1(kObjectPath), className).arg(m_next++);
     if (!m_connection.registerObject(*path, object, QDBusConnection::ExportAdaptors)) {
         delete object;
-        return automationerrors::Named(QStringLiteral("Automation"), QStringLiteral("The instance could not be published."));
+        return automationerrors::Named(QStringLiteral("Automation"),
+                                       QStringLiteral("The instance could not be published."));
     }
     m_instances.append({*path, className, owner, keep, object});
+    // A released object waiting for its client's calls goes once they return.
+    if (auto* served = qobject_cast<AutomationObject*>(object))
+        connect(served, &AutomationObject::callsReturned, this, &AutomationServer::DeleteReleased,
+                Qt::QueuedConnection);
     if (!keep && !owner.isEmpty())
         m_watcher.addWatchedService(owner);
     return std::nullopt;
@@ -245,7 +253,8 @@ void AutomationServer::Drop(qsizetype index)
 {
     const Instance entry = m_instances.takeAt(index);
     m_connection.unregisterObject(entry.path);
-    delete entry.object;
+    m_released.append({entry.owner, entry.object});
+    DeleteReleased();
     const bool ownerStillHolds = std::any_of(m_instances.cbegin(), m_instances.cend(), [&](const Instance& other) {
         return other.owner == entry.owner && !other.keep;
     });
@@ -253,8 +262,53 @@ void AutomationServer::Drop(qsizetype index)
         m_watcher.removeWatchedService(entry.owner);
 }
 
+bool AutomationServer::CallRunning(const QString& owner) const
+{
+    const auto running = [&](const QString& of, QObject* object) {
+        const auto* served = qobject_cast<AutomationObject*>(object);
+        return of == owner && served && served->CallsRunning();
+    };
+    return std::any_of(m_instances.cbegin(), m_instances.cend(),
+                       [&](const Instance& i) { return running(i.owner, i.object); })
+        || std::any_of(m_released.cbegin(), m_released.cend(),
+                       [&](const Released& r) { return running(r.owner, r.object); });
+}
+
+void AutomationServer::DeleteReleased()
+{
+    // An object's end may stop its client's job: one at a time, the list
+    // looked at again after each.
+    for (;;) {
+        const auto it = std::find_if(m_released.cbegin(), m_released.cend(),
+                                     [&](const Released& r) { return !CallRunning(r.owner); });
+        if (it == m_released.cend())
+            break;
+        QObject* object = it->object;
+        m_released.erase(it);
+        delete object;
+    }
+    // The rest wait: each object of their clients says when its calls
+    // have returned.
+    for (const Released& r : std::as_const(m_released)) {
+        const auto watch = [&](const QString& owner, QObject* object) {
+            if (auto* served = qobject_cast<AutomationObject*>(object); served && owner == r.owner)
+                served->NotifyWhenCallsReturn();
+        };
+        watch(r.owner, r.object);
+        for (const Instance& i : std::as_const(m_instances))
+            watch(i.owner, i.object);
+    }
+}
+
 void AutomationServer::OnOwnerGone(const QString& service)
 {
+    // Nobody is left to answer what its calls wait in: those end, and the
+    // calls return (the operator's boxes and dialogs stay).
+    for (const Instance& entry : std::as_const(m_instances)) {
+        if (entry.owner == service && !entry.keep)
+            if (auto* served = qobject_cast<AutomationObject*>(entry.object))
+                served->CancelCallBoxes();
+    }
     for (qsizetype i = m_instances.size() - 1; i >= 0; --i) {
         if (m_instances.at(i).owner == service && !m_instances.at(i).keep)
             Drop(i);
@@ -265,4 +319,7 @@ void AutomationServer::ReleaseAll()
 {
     while (!m_instances.isEmpty())
         Drop(m_instances.size() - 1);
+    // The station ends from its outermost loop, where no call runs.
+    for (const Released& r : std::exchange(m_released, {}))
+        delete r.object;
 }

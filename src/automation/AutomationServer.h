@@ -4,7 +4,10 @@
 // object /com/corvane/Tarvo. Clients create instances of the automation
 // classes here (each at /com/corvane/Tarvo/<Class>/<n>, carrying only its
 // class's interface) and release them; an instance whose creator leaves the
-// bus is released too, unless it was created to be kept.
+// bus is released too, unless it was created to be kept. A client's objects
+// are deleted only once every call of that client has returned (a call may
+// wait in a nested event loop): until then a released object is gone from
+// the bus but still whole for the call that runs on it.
 
 #include "AutomationErrors.h"
 
@@ -75,15 +78,25 @@ private:
         QObject* object = nullptr;
     };
     // Creates one instance; on failure the error to answer.
-    std::optional<automationerrors::BusError> CreateInstance(const QString& className, bool keep,
-                                                             const QString& owner, QString* path);
+    std::optional<automationerrors::BusError> CreateInstance(const QString& className, bool keep, const QString& owner,
+                                                             QString* path);
     void Drop(qsizetype index);
+    // Deletes the released objects whose client has no call running.
+    void DeleteReleased();
+    bool CallRunning(const QString& owner) const;
     void OnOwnerGone(const QString& service);
     void RunStartUp();
 
     QDBusConnection m_connection;
     QDBusServiceWatcher m_watcher;
     QList<Instance> m_instances;
+    // Released (or their client gone) while a call of their client ran.
+    struct Released
+    {
+        QString owner;
+        QObject* object;
+    };
+    QList<Released> m_released;
     quint64 m_next = 1;
     std::function<bool()> m_startUp;
     enum class StartState { NotNeeded, Pending, Running, Done, Failed } m_startState = StartState::NotNeeded;

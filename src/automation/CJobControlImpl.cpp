@@ -63,7 +63,7 @@ void CJobControlImpl::EndJobOfGoneClient()
                 if (AutomationHost* h = Host())
                     h->PressStop();
                 // A box the job waits in has nobody left to answer it.
-                Ui().CancelOpenBoxes();
+                Ui().CancelOpenBoxes(m_jobBoxes);
             }
         },
         Qt::QueuedConnection);
@@ -171,9 +171,10 @@ void CJobControlImpl::Abort()
 {
     if (AutomationHost* host = Host())
         host->PressStop();
-    // A client's job that waits in a box or dialog takes its cancel way.
+    // A client's job that waits in a box or dialog takes its cancel way;
+    // the operator's own boxes and dialogs stay.
     if (m_bRunningJob || m_bHandlerJob)
-        Ui().CancelOpenBoxes();
+        Ui().CancelOpenBoxes(m_jobBoxes);
 }
 
 void CJobControlImpl::BeginJob(qint32 lQuantity, QObject* owner)
@@ -204,6 +205,7 @@ void CJobControlImpl::DoBeginJob()
     // Nobody need be at the screen: the job never waits on a box. The
     // handler's session stays silent until its JobComplete.
     auto silence = std::make_unique<ClientJobSilence>();
+    m_jobBoxes = silence->Id();
     host->SetQuantityText(CQxProgrammerMsgServer::Param(params, QStringLiteral("lQuantity")).toString());
     OnSettingsRefreshTimer();
     if (enginecall::Ask([&] { return host->HandlerType(); }, 0) != 0) {

@@ -95,6 +95,9 @@ private:
     bool m_bHandlerJob = false;
     // The automatic handler's job runs silent until its JobComplete.
     std::unique_ptr<ClientJobSilence> m_handlerSilence;
+    // The box span of the job (its Abort or its client's leaving cancels
+    // the boxes opened in it, and no others).
+    quint64 m_jobBoxes = 0;
     SettingsRefresh m_settingsRefresh;
     // The engine job parameters set since the last refresh, name and value.
     QList<QPair<QString, QString>> m_changedParameters;

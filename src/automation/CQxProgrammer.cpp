@@ -130,9 +130,10 @@ void CQxProgrammer::Abort()
     LogCom(QStringLiteral("Got Abort()"));
     if (AutomationHost* host = Host())
         host->PressStop();
-    // A client's job that waits in a box or dialog takes its cancel way.
+    // A client's job that waits in a box or dialog takes its cancel way;
+    // the operator's own boxes and dialogs stay.
     if (CQxProgrammerData::Instance().RunningJob())
-        Ui().CancelOpenBoxes();
+        Ui().CancelOpenBoxes(CQxProgrammerData::Instance().JobBoxes());
 }
 
 void CQxProgrammer::SetSocaMode(int lMode)
@@ -163,7 +164,12 @@ QDBusVariant CQxProgrammer::GetErrorMessage(int lErrorCode)
 QString CQxProgrammer::LaunchHelp(const QString& sTopic)
 {
     BeginCall();
-    LogCom(QStringLiteral("Got LaunchHelp(") + sTopic + QLatin1Char(')'));
+    // One log line holds a readable part of a topic of any length.
+    constexpr qsizetype kShown = 200;
+    const QString shown = sTopic.size() <= kShown
+        ? sTopic
+        : sTopic.left(kShown) + QStringLiteral("... (%1 characters)").arg(sTopic.size());
+    LogCom(QStringLiteral("Got LaunchHelp(") + shown + QLatin1Char(')'));
     QString topic = sTopic;
     if (AutomationHost* host = Host())
         host->LaunchHelp(topic);
@@ -228,6 +234,7 @@ void CQxProgrammer::DoBeginJob()
     if (host && devices >= 0 && devices <= kMaxDevices) {
         // Nobody need be at the screen: the job never waits on a box.
         const ClientJobSilence silence;
+        data.SetJobBoxes(silence.Id());
         host->SetQuantityText(QString::number(devices == 0 ? kMaxDevices : devices));
         result = enginecall::Ask([&] { return host->LoadQxFile(jobFile); }, -1);
         if (result == 0) {

@@ -183,7 +183,7 @@ void CQxProgrammerData::EndJobOfGoneClient()
                 if (AutomationHost* h = Host())
                     h->PressStop();
                 // A box the job waits in has nobody left to answer it.
-                Ui().CancelOpenBoxes();
+                Ui().CancelOpenBoxes(m_jobBoxes);
             }
         },
         Qt::QueuedConnection);

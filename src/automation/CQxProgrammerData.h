@@ -79,6 +79,10 @@ public:
 
     void SetRunningJob(bool running) { m_bRunningJob = running; }
     bool RunningJob() const { return m_bRunningJob; }
+    // The box span of the client's running job (its Abort or its client's
+    // leaving cancels the boxes opened in it, and no others).
+    void SetJobBoxes(quint64 span) { m_jobBoxes = span; }
+    quint64 JobBoxes() const { return m_jobBoxes; }
 
     // The job a client's BeginJob queued: its object (which keeps the
     // events until the job ends) and the client's bus name for the status
@@ -162,6 +166,7 @@ private:
     ArbiterCall m_socketArbiter;
     std::function<ArbiterCall()> m_socketArbiterSource;
     bool m_bRunningJob = false;
+    quint64 m_jobBoxes = 0;
     qint32 m_lNumInserted = 0;
     qint32 m_lSessionMode = 1;
     std::function<void()> m_doubleAbort;

@@ -8,18 +8,19 @@
 // operator's own runs keep their boxes, also while a client merely holds an
 // object. A station whose operator is to answer the clients' boxes sets the
 // machine value "SilentClientJobs" (DWORD, beside "LogComTransactions") to 0;
-// the client's Abort, or its leaving, still ends a box its job waits in.
+// the client's Abort, or its leaving, still ends a box its job waits in: the
+// boxes opened in the job's span are its own (BoxSpan), and only those end.
 
-class ClientJobSilence
+#include "platform/BoxSpan.h"
+
+class ClientJobSilence : public BoxSpan
 {
 public:
     // Silences the engine when the station's switch allows (no host, or an
     // engine that refuses the put, leaves the job as it is).
     ClientJobSilence();
     // Puts back what the engine had before.
-    ~ClientJobSilence();
-    ClientJobSilence(const ClientJobSilence&) = delete;
-    ClientJobSilence& operator=(const ClientJobSilence&) = delete;
+    ~ClientJobSilence() override;
 
     // The machine switch: True unless "SilentClientJobs" is 0.
     static bool Enabled();

@@ -12,6 +12,16 @@ HelpEdition HelpTopic::Edition(bool oemEdition)
 }
 
 namespace {
+// A topic as the black-box log shows it: a client may send any length, and
+// one line of the log holds a readable part of it.
+QString LoggedTopic(const QString& topic)
+{
+    constexpr qsizetype kShown = 200;
+    if (topic.size() <= kShown)
+        return topic;
+    return topic.left(kShown) + QStringLiteral("... (%1 characters)").arg(topic.size());
+}
+
 // Why a topic cannot be opened as a page of the folder; empty when it can.
 QString Refusal(const QDir& folder, const QString& topic)
 {
@@ -48,8 +58,8 @@ HelpPage HelpTopic::Resolve(const QString& folder, const QString& topic, const Q
             page.topic = file;
             page.anchor = asked.section(QLatin1Char('#'), 1);
         } else
-            page.fallbackReason = QStringLiteral("Help topic \"") + topic + QStringLiteral("\" not opened (") + refusal
-                + QStringLiteral("); the first topic is shown instead.");
+            page.fallbackReason = QStringLiteral("Help topic \"") + LoggedTopic(topic)
+                + QStringLiteral("\" not opened (") + refusal + QStringLiteral("); the first topic is shown instead.");
     }
     page.path = QDir::cleanPath(dir.filePath(page.topic));
     return page;

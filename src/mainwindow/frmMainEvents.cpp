@@ -16,6 +16,7 @@
 #include "operation/TabStrip.h"
 #include "operation/frmProgram.h"
 #include "platform/AppInfo.h"
+#include "platform/BoxSpan.h"
 #include "platform/EngineCall.h"
 #include "platform/UiService.h"
 #include "settings/ProgrammerClass.h"
@@ -209,8 +210,11 @@ void frmMain::QXProgrammer_SysInfoMessage(const QString& text)
         WriteLogInfo(text, true);
         return;
     }
-    bool silent = false;
-    Try([&] { silent = QXProgrammer.SilentMode(); });
+    // A client's call that nobody answers takes the silent way too (one
+    // log line, on the status line).
+    bool silent = BoxSpan::UnattendedNow() != nullptr;
+    if (!silent)
+        Try([&] { silent = QXProgrammer.SilentMode(); });
     if (!silent && bErrorMessagesEnabled) {
         WriteLogInfo(text, true);
         Ui().MsgBox(text, vb::vbCritical, QStringLiteral("SysInfo"));
@@ -224,8 +228,9 @@ void frmMain::QXProgrammer_WarningMessage(const QString& text)
     WriteLogInfo(text, true);
     if (!bEnableEvent)
         return;
-    bool silent = false;
-    Try([&] { silent = QXProgrammer.SilentMode(); });
+    bool silent = BoxSpan::UnattendedNow() != nullptr;
+    if (!silent)
+        Try([&] { silent = QXProgrammer.SilentMode(); });
     if (!silent && bWarningMessagesEnabled)
         Ui().MsgBox(text, vb::vbExclamation, QStringLiteral("Warning"));
 }

@@ -1,5 +1,6 @@
 #include "QtUiService.h"
 
+#include "BoxSpan.h"
 #include "PrintTarget.h"
 #include "ScriptedUiService.h"
 #include "StationShutdown.h"
@@ -11,6 +12,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <cstdio>
@@ -84,6 +86,10 @@ int QtUiService::MsgBox(const QString& prompt, int buttons, const QString& title
         Log(title, prompt, QString::number(buttons), QString::number(answer));
         return answer;
     }
+    if (BoxSpan* span = BoxSpan::UnattendedNow()) {
+        span->Unshown(title, prompt);
+        return vb::vbOK;
+    }
     QMessageBox box(IconFor(buttons), title, prompt, QMessageBox::NoButton, Owner());
     const QList<int> answers = vb::ButtonAnswers(buttons);
     for (int answer : answers)
@@ -95,12 +101,12 @@ int QtUiService::MsgBox(const QString& prompt, int buttons, const QString& title
             std::fflush(stdout);
         });
     }
-    m_openBoxes.append({&box, buttons});
     {
+        const quint64 wait = BeginWait(&box, true, buttons);
+        const auto ended = qScopeGuard([&] { EndWait(wait); });
         const shutdown::NestedLoop waiting;
         box.exec();
     }
-    m_openBoxes.removeIf([&](const OpenBox& open) { return open.box == &box; });
     int answer = AnswerFor(box.standardButton(box.clickedButton()));
     if (!answers.contains(answer)) // closed without a button
         answer = answers.contains(vb::vbCancel) ? vb::vbCancel : vb::DefaultAnswer(buttons);
@@ -115,6 +121,12 @@ QString QtUiService::InputBox(const QString& prompt, const QString& title, const
             *cancelled = true;
         return {};
     }
+    if (BoxSpan* span = BoxSpan::UnattendedNow()) {
+        span->Unshown(title, QString());
+        if (cancelled)
+            *cancelled = true;
+        return {};
+    }
     QInputDialog dialog(Owner());
     dialog.setInputMode(QInputDialog::TextInput);
     dialog.setWindowTitle(title);
@@ -122,6 +134,8 @@ QString QtUiService::InputBox(const QString& prompt, const QString& title, const
     dialog.setTextValue(defaultText);
     bool ok = false;
     {
+        const quint64 wait = BeginWait(&dialog);
+        const auto ended = qScopeGuard([&] { EndWait(wait); });
         const shutdown::NestedLoop waiting;
         ok = dialog.exec() == QDialog::Accepted;
     }
@@ -136,6 +150,12 @@ QString QtUiService::GetOpenFileName(const FileDialogRequest& request)
 {
     if (shutdown::Requested())
         return {};
+    if (BoxSpan* span = BoxSpan::UnattendedNow()) {
+        span->Unshown(request.title, QString());
+        return {};
+    }
+    const quint64 wait = BeginWait(nullptr);
+    const auto ended = qScopeGuard([&] { EndWait(wait); });
     const shutdown::NestedLoop waiting;
     const QString answer = QFileDialog::getOpenFileName(Owner(), request.title, InitialPath(request), request.filter);
     Log(request.title, InitialPath(request), QStringLiteral("Open"), answer);
@@ -146,8 +166,14 @@ QString QtUiService::AskSaveFileName(const FileDialogRequest& request)
 {
     if (shutdown::Requested())
         return {};
-    const shutdown::NestedLoop waiting;
+    if (BoxSpan* span = BoxSpan::UnattendedNow()) {
+        span->Unshown(request.title, QString());
+        return {};
+    }
     QFileDialog dialog(Owner(), request.title, InitialPath(request), request.filter);
+    const quint64 wait = BeginWait(&dialog);
+    const auto ended = qScopeGuard([&] { EndWait(wait); });
+    const shutdown::NestedLoop waiting;
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     // The dialog adds the type's extension itself, so that it asks about
     // replacing the file that will really be written.
@@ -161,6 +187,12 @@ QString QtUiService::BrowseForFolder(const QString& prompt, const QString& initi
 {
     if (shutdown::Requested())
         return {};
+    if (BoxSpan* span = BoxSpan::UnattendedNow()) {
+        span->Unshown(prompt, QString());
+        return {};
+    }
+    const quint64 wait = BeginWait(nullptr);
+    const auto ended = qScopeGuard([&] { EndWait(wait); });
     const shutdown::NestedLoop waiting;
     const QString answer = QFileDialog::getExistingDirectory(Owner(), prompt, initialDir);
     Log(QString(), prompt, QStringLiteral("Folder"), answer);
@@ -171,6 +203,12 @@ bool QtUiService::ShowPrinter(PrintTarget& target, const PrintDialogRequest& req
 {
     if (shutdown::Requested())
         return false;
+    if (BoxSpan* span = BoxSpan::UnattendedNow()) {
+        span->Unshown(request.title, QString());
+        return false;
+    }
+    const quint64 wait = BeginWait(nullptr);
+    const auto ended = qScopeGuard([&] { EndWait(wait); });
     const shutdown::NestedLoop waiting;
     const bool confirmed = target.Ask(Owner(), request.title, request.hasSelection);
     Log(request.title, QString(), QStringLiteral("Print"),
@@ -189,8 +227,16 @@ int QtUiService::ShowModal(QDialog* dialog)
     }
     const QString title = dialog->windowTitle();
     const QString name = dialog->objectName();
+    if (BoxSpan* span = BoxSpan::UnattendedNow()) {
+        // Its cancel runs, as at shutdown.
+        span->Unshown(title.isEmpty() ? name : title, QString());
+        dialog->reject();
+        return QDialog::Rejected;
+    }
     int result = QDialog::Rejected;
     {
+        const quint64 wait = BeginWait(dialog);
+        const auto ended = qScopeGuard([&] { EndWait(wait); });
         const shutdown::NestedLoop waiting;
         result = dialog->exec();
     }
@@ -201,24 +247,69 @@ int QtUiService::ShowModal(QDialog* dialog)
 void QtUiService::EndOpenBoxes()
 {
     // Each ended box returns from its own exec once control is back in it.
-    for (const OpenBox& open : std::as_const(m_openBoxes)) {
-        if (QAbstractButton* button = open.box->defaultButton())
+    for (const OpenWait& open : std::as_const(m_open)) {
+        auto* box = qobject_cast<QMessageBox*>(open.dialog.data());
+        if (!open.messageBox || !box)
+            continue;
+        if (QAbstractButton* button = box->defaultButton())
             button->click();
         else
-            open.box->done(QDialog::Rejected);
+            box->done(QDialog::Rejected);
     }
     RejectOpenDialogs();
 }
 
-void QtUiService::CancelOpenBoxes()
+void QtUiService::CancelOpenBoxes(quint64 span)
 {
-    for (const OpenBox& open : std::as_const(m_openBoxes)) {
-        if (QAbstractButton* button = open.box->button(ButtonFor(vb::CancelAnswer(open.buttons))))
-            button->click();
-        else
-            open.box->done(QDialog::Rejected);
+    // Innermost first; each returns from its exec once control is back in it.
+    const QList<OpenWait> open = m_open;
+    for (auto it = open.crbegin(); it != open.crend(); ++it) {
+        if (!it->spans.contains(span))
+            continue;
+        if (auto* box = qobject_cast<QMessageBox*>(it->dialog.data()); box && it->messageBox) {
+            if (QAbstractButton* button = box->button(ButtonFor(vb::CancelAnswer(it->buttons))))
+                button->click();
+            else
+                box->done(QDialog::Rejected);
+        } else if (it->dialog) {
+            it->dialog->reject();
+        } else {
+            for (QDialog* dialog : UnheldDialogs(*it))
+                dialog->reject();
+        }
     }
-    RejectOpenDialogs();
+}
+
+quint64 QtUiService::BeginWait(QDialog* dialog, bool messageBox, int buttons)
+{
+    OpenWait open{m_nextSerial++, dialog, messageBox, buttons, BoxSpan::OpenIds(), {}};
+    if (!dialog) {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible() && qobject_cast<QDialog*>(window))
+                open.shownBefore.append(window);
+    }
+    m_open.append(open);
+    return open.serial;
+}
+
+void QtUiService::EndWait(quint64 serial)
+{
+    m_open.removeIf([&](const OpenWait& open) { return open.serial == serial; });
+}
+
+QList<QDialog*> QtUiService::UnheldDialogs(const OpenWait& open) const
+{
+    QList<QDialog*> dialogs;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(window);
+        if (!dialog || !dialog->isVisible() || open.shownBefore.contains(window))
+            continue;
+        const bool held =
+            std::any_of(m_open.cbegin(), m_open.cend(), [&](const OpenWait& other) { return other.dialog == dialog; });
+        if (!held)
+            dialogs.append(dialog);
+    }
+    return dialogs;
 }
 
 void QtUiService::RejectOpenDialogs()

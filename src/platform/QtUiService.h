@@ -3,6 +3,7 @@
 #include "UiService.h"
 
 #include <QList>
+#include <QPointer>
 
 class QMessageBox;
 
@@ -28,7 +29,7 @@ public:
     bool ShowPrinter(PrintTarget& target, const PrintDialogRequest& request) override;
     int ShowModal(QDialog* dialog) override;
     void EndOpenBoxes() override;
-    void CancelOpenBoxes() override;
+    void CancelOpenBoxes(quint64 span) override;
 
 protected:
     QString AskSaveFileName(const FileDialogRequest& request) override;
@@ -38,12 +39,25 @@ private:
 
     QString m_logFile;
     bool m_reportOpenBoxes = false;
-    struct OpenBox
+    // A box or dialog that waits in its own loop, with the spans it was
+    // opened in.
+    struct OpenWait
     {
-        QMessageBox* box;
+        quint64 serial;
+        QPointer<QDialog> dialog; // none: a dialog Qt makes itself (file, folder, print)
+        bool messageBox;
         int buttons;
+        QList<quint64> spans;
+        // For a dialog Qt makes: the dialogs already shown when it opened.
+        QList<QPointer<QWidget>> shownBefore;
     };
-    QList<OpenBox> m_openBoxes; // innermost last
+    QList<OpenWait> m_open; // innermost last
+    quint64 m_nextSerial = 1;
+    // A box or dialog begins (or ends) its wait.
+    quint64 BeginWait(QDialog* dialog, bool messageBox = false, int buttons = 0);
+    void EndWait(quint64 serial);
+    // The dialogs Qt made for an open wait of its own.
+    QList<QDialog*> UnheldDialogs(const OpenWait& open) const;
     // Every dialog but the message boxes that waits: cancelled.
     static void RejectOpenDialogs();
 };

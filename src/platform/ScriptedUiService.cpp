@@ -1,5 +1,6 @@
 #include "ScriptedUiService.h"
 
+#include "BoxSpan.h"
 #include "PrintTarget.h"
 #include "StationShutdown.h"
 
@@ -105,6 +106,11 @@ void ScriptedUiService::Record(const QString& title, const QString& text, const 
 
 int ScriptedUiService::MsgBox(const QString& prompt, int buttons, const QString& title)
 {
+    // What nobody is to answer takes no answer of the script either.
+    if (BoxSpan* span = BoxSpan::UnattendedNow()) {
+        span->Unshown(title, prompt);
+        return vb::vbOK;
+    }
     const QString what =
         QStringLiteral("message box %1: %2 (buttons %3)").arg(Quoted(title), Quoted(prompt)).arg(buttons);
     int answer = vb::DefaultAnswer(buttons);
@@ -125,6 +131,12 @@ int ScriptedUiService::MsgBox(const QString& prompt, int buttons, const QString&
 QString ScriptedUiService::InputBox(const QString& prompt, const QString& title, const QString& defaultText,
                                     bool* cancelled)
 {
+    if (BoxSpan* span = BoxSpan::UnattendedNow()) {
+        span->Unshown(title, QString());
+        if (cancelled)
+            *cancelled = true;
+        return {};
+    }
     QString answer = defaultText; // no answer left: as if OK was pressed on the proposed text
     const bool closing = shutdown::Requested();
     if (closing)
@@ -138,6 +150,10 @@ QString ScriptedUiService::InputBox(const QString& prompt, const QString& title,
 
 QString ScriptedUiService::GetOpenFileName(const FileDialogRequest& request)
 {
+    if (BoxSpan* span = BoxSpan::UnattendedNow()) {
+        span->Unshown(request.title, QString());
+        return {};
+    }
     QString answer; // no answer left: cancelled
     Next(QStringLiteral("open file dialog %1 (%2)").arg(Quoted(request.title), Quoted(request.filter)), &answer);
     Record(request.title, ProposedPath(request), kOpenFile, answer);
@@ -146,6 +162,10 @@ QString ScriptedUiService::GetOpenFileName(const FileDialogRequest& request)
 
 QString ScriptedUiService::AskSaveFileName(const FileDialogRequest& request)
 {
+    if (BoxSpan* span = BoxSpan::UnattendedNow()) {
+        span->Unshown(request.title, QString());
+        return {};
+    }
     QString answer;
     Next(QStringLiteral("save file dialog %1 (%2)").arg(Quoted(request.title), Quoted(request.filter)), &answer);
     Record(request.title, ProposedPath(request), kSaveFile, answer);
@@ -154,6 +174,10 @@ QString ScriptedUiService::AskSaveFileName(const FileDialogRequest& request)
 
 QString ScriptedUiService::BrowseForFolder(const QString& prompt, const QString& initialDir)
 {
+    if (BoxSpan* span = BoxSpan::UnattendedNow()) {
+        span->Unshown(prompt, QString());
+        return {};
+    }
     QString answer;
     Next(QStringLiteral("folder dialog: %1").arg(Quoted(prompt)), &answer);
     Record(QString(), prompt, kFolder, answer);
@@ -162,6 +186,10 @@ QString ScriptedUiService::BrowseForFolder(const QString& prompt, const QString&
 
 bool ScriptedUiService::ShowPrinter(PrintTarget& target, const PrintDialogRequest& request)
 {
+    if (BoxSpan* span = BoxSpan::UnattendedNow()) {
+        span->Unshown(request.title, QString());
+        return false;
+    }
     QString answer;
     Next(QStringLiteral("print dialog %1").arg(Quoted(request.title)), &answer);
     answer = answer.trimmed();
@@ -210,6 +238,11 @@ int ScriptedUiService::ShowModal(QDialog* dialog)
 {
     const QString title = dialog->windowTitle();
     const QString name = dialog->objectName();
+    if (BoxSpan* span = BoxSpan::UnattendedNow()) {
+        span->Unshown(title.isEmpty() ? name : title, QString());
+        dialog->reject();
+        return QDialog::Rejected;
+    }
     int result = QDialog::Rejected;
     if (!m_modalHandlers.empty() && !shutdown::Requested()) {
         const std::function<int(QDialog*)> handler = std::move(m_modalHandlers.front());

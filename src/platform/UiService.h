@@ -109,11 +109,12 @@ public:
     // as cancelled. Boxes opened while shutdown::Requested() answer the same
     // at once. A service that never waits has nothing to end.
     virtual void EndOpenBoxes() {}
-    // The job that waits in the open boxes is ended (a client's Abort, or
-    // its client left): every box or dialog that waits ends now, a message
-    // box with its cancel answer (vb::CancelAnswer), any other dialog as
-    // cancelled, so the handler that opened it takes its cancel way.
-    virtual void CancelOpenBoxes() {}
+    // The work of a span (BoxSpan) that waits in boxes is ended (a client's
+    // Abort, or its client left): every box or dialog opened inside the span
+    // ends now, a message box with its cancel answer (vb::CancelAnswer), any
+    // other dialog as cancelled, so the handler that opened it takes its
+    // cancel way. Boxes and dialogs opened outside it (the operator's) stay.
+    virtual void CancelOpenBoxes(quint64 span) { Q_UNUSED(span) }
 
 protected:
     // The save dialog itself: the name as the operator gave it (a dialog

@@ -1,5 +1,6 @@
 // The real program asked for help where no viewer can be started (as on a
-// headless machine): it says so and keeps running. The station is started by
+// headless machine): it says so, without a box a client's call would wait
+// in, and keeps running. The station is started by
 // a private bus daemon of the test's own and reached with gdbus.
 #include "PrivateBusTest.h"
 
@@ -48,13 +49,13 @@ TEST_F(HelpProcessTest, WithoutAViewerTheStationSaysSoAndKeepsRunning)
     const qint64 pid = StationPid();
     EXPECT_GT(pid, 0);
 
-    QFile log(uiLog());
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    const QString shown = QString::fromUtf8(log.readAll());
+    // A client's call shows no box: the black-box log says it.
+    EXPECT_FALSE(QFileInfo::exists(uiLog()));
+    const QString logged = BlackBox();
     const QString page = QDir::cleanPath(BinDir() + "/TarvoHelp/Tarvo/First_Topic.htm");
-    EXPECT_TRUE(shown.contains("SysInfo\tHelp cannot be displayed because no viewer could be started for " + page
-                               + ".  Please install a web browser."))
-        << shown.toStdString();
+    EXPECT_TRUE(logged.contains("Help cannot be displayed because no viewer could be started for " + page
+                                + ".  Please install a web browser."))
+        << logged.toStdString();
 
     // Still serving: a second request reaches the same process.
     EXPECT_EQ(Call(instance, "com.corvane.Tarvo.CQxProgrammer.LaunchHelp", {"Tarvo/Menus.htm"}).exitCode, 0);

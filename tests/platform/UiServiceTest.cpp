@@ -3,6 +3,7 @@
 #include "platform/PrintTarget.h"
 #include "platform/QtUiService.h"
 #include "platform/ScriptedUiService.h"
+#include "platform/BoxSpan.h"
 #include "platform/UiService.h"
 
 #include <QApplication>
@@ -373,13 +374,14 @@ TEST_F(UiServiceTest, CancellingOpenBoxesAnswersEachWithItsCancelButton)
         {vbRetryCancel, vbCancel},
     };
     QtUiService service;
+    const BoxSpan job;
     for (const auto& c : cases) {
         EXPECT_EQ(CancelAnswer(c.buttons), c.answer) << c.buttons;
-        QTimer::singleShot(0, [&] { service.CancelOpenBoxes(); });
+        QTimer::singleShot(0, [&] { service.CancelOpenBoxes(job.Id()); });
         EXPECT_EQ(service.MsgBox("Waiting", c.buttons, "Job"), c.answer) << c.buttons;
     }
     ProbeDialog dialog;
-    QTimer::singleShot(0, [&] { service.CancelOpenBoxes(); });
+    QTimer::singleShot(0, [&] { service.CancelOpenBoxes(job.Id()); });
     EXPECT_EQ(service.ShowModal(&dialog), int(QDialog::Rejected));
     EXPECT_TRUE(dialog.rejected);
 }
