@@ -4,6 +4,8 @@
 #include "FuzzSupport.h"
 
 #include "FaultPlan.h"
+#include "H950HdlrPlan.h"
+#include "ManualHdlPlan.h"
 #include "RunPlan.h"
 #include "simplan/HandlerPlanEntries.h"
 
@@ -26,13 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         plan.Code(QString::fromLatin1(step));
     QStringList unreadable, unknown;
     RunPlan::From(plan, unreadable, unknown);
-    for (const char* prefix : {"manual.", "h950."}) {
-        const QHash<QString, QString> entries = handlerplan::Entries(QString::fromLatin1(prefix));
-        for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
-            QSet<int> sites;
-            handlerplan::ReadSites(it.value(), sites);
-        }
-    }
-    handlerplan::StationSiteCount();
+    // The handlers' own readers of their entries ("manual.*", "auto.*").
+    ManualHdlPlan::Read();
+    H950HdlrPlan::Read();
     return 0;
 }

@@ -25,7 +25,9 @@
 //         ShowErrorMessages False (an unattended run), as
 //         "[Engine] ShowErrorMessages=false" in engine.ini does
 // The entries for device runs (failing devices and sites, an engine error, a
-// failing call, delays, the start key) are read by RunPlan (RunPlan.h).
+// failing call, delays, the start key) and for what the engine does of its
+// own accord (a socket-module exchange, a reset, another port) are read by
+// RunPlan (RunPlan.h).
 
 #include <QHash>
 #include <QString>

@@ -211,7 +211,7 @@ void QXPgmrStandIn::bindLife()
             saveStation();
         }
         armStartKey();
-        armModuleChange();
+        armPlannedChanges(true);
         // The station is up to its status list now: what the database's
         // load found in the fault plan is told.
         tellPlanNotes();
@@ -315,6 +315,13 @@ void QXPgmrStandIn::bindModels()
         saveStation();
         return QVariant();
     });
+}
+
+QString QXPgmrStandIn::portName() const
+{
+    if (m_port == 0)
+        return QStringLiteral("DEMO");
+    return model().usb ? QStringLiteral("USB") : QStringLiteral("LPT%1").arg(m_port);
 }
 
 void QXPgmrStandIn::bindDevices()
@@ -483,8 +490,9 @@ void QXPgmrStandIn::bindPlainMembers()
             "RequestHandlerValue4", "RequestHandlerValue1", "RequestHandlerValue2", "RequestHandlerValue15",
             "PgmrWarningMessagesEnabled",
             // Configuration changes: a device's extra command, the planned
-            // socket-module exchange.
-            "DeviceConfigurationChanged", "ReloadForm",
+            // socket-module exchange, reset and port.
+            "DeviceConfigurationChanged", "ReloadForm", "OperationOptionsChanged", "DeviceConfigureOptionsChanged",
+            "UpdateCaption31",
             // A data file's range taken as the device's (Auto Range).
             "WordRange22", "WordRange23",
             // A job's bank and data position, the secure option after a

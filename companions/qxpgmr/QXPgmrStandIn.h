@@ -45,6 +45,9 @@
 //       record), then SiteInfo(site, 5) for every site but the master site
 //       (not taking part), before its own events; later devices raise
 //       neither, so a Stop pressed between devices still counts
+//   the fault plan's module, reset and port entries (RunPlan.h) come from
+//       the idle main loop: ReloadForm; OperationOptionsChanged and
+//       DeviceConfigureOptionsChanged; UpdateCaption31
 //   FinishRunReport asks the run's counts (RequestHandlerQuantity,
 //       RequestQuantity, RequestHandlerValue3, 4, 1, 2 and 15), writes them
 //       in one LogMessage "Run report: ..." and raises ResetButtons(False)
@@ -148,6 +151,8 @@ private:
     void restoreStation();
     void saveStation() const;
     const ProgrammerModel& model() const { return m_database.Models().At(m_modelIndex); }
+    // The port as the engine names it: "LPT1" to "LPT3", "USB", "DEMO".
+    QString portName() const;
     // Makes the named device the selected one (the caller saves the
     // station); False when the database has no such device.
     bool selectDevice(const QString& name);
@@ -227,9 +232,22 @@ private:
     void setPowerSupplyLogFolder(const QString& folder);
     void armStartKey();
     void onStartKey();
-    // The fault plan's socket-module exchange (RunPlan.h).
-    void armModuleChange();
+    // What the fault plan has happen of the engine's own accord once the
+    // station is idle (RunPlan.h): the socket-module exchange, a reset of
+    // the programmer, the programmer found on another port. Each comes once
+    // a load.
+    struct PlannedChange
+    {
+        int RunPlan::*delayMs;
+        void (QXPgmrStandIn::*act)();
+        bool pending = false;
+        std::unique_ptr<QTimer> timer;
+    };
+    // Arms each pending change; restart: start again those already armed.
+    void armPlannedChanges(bool restart);
     void onModuleChange();
+    void onReset();
+    void onPortChange();
     // A warning, or a log line when the station takes no warnings now.
     void warn(const QString& text);
 
@@ -315,6 +333,7 @@ private:
     bool m_psWarned = false;
     std::unique_ptr<QTimer> m_startKey;
     int m_startKeysLeft = 0;
-    std::unique_ptr<QTimer> m_moduleChange;
-    bool m_moduleChangePending = false;
+    PlannedChange m_moduleChange{&RunPlan::moduleChangeMs, &QXPgmrStandIn::onModuleChange};
+    PlannedChange m_reset{&RunPlan::resetMs, &QXPgmrStandIn::onReset};
+    PlannedChange m_portChange{&RunPlan::portChangeMs, &QXPgmrStandIn::onPortChange};
 };

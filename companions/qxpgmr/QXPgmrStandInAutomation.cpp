@@ -58,13 +58,6 @@ constexpr qint32 kBadValue = 2;
 constexpr qint32 kNotNow = 3;
 constexpr qint32 kValueNotAllowed = 4;
 
-QString PortName(qint32 port, bool usb)
-{
-    if (port == 0)
-        return QStringLiteral("DEMO");
-    return usb ? QStringLiteral("USB") : QStringLiteral("LPT%1").arg(port);
-}
-
 QString VersionText(qint32 version)
 {
     return QStringLiteral("%1.%2.%3").arg(version >> 16).arg((version >> 8) & 0xFF).arg(version & 0xFF);
@@ -177,7 +170,7 @@ QString QXPgmrStandIn::systemInfo()
     marker.removeAll(QString());
     return QStringList{
         QStringLiteral("Programmer: %1").arg(model().name),
-        QStringLiteral("Port: %1").arg(PortName(m_port, model().usb)),
+        QStringLiteral("Port: %1").arg(portName()),
         QStringLiteral("Sites: %1").arg(model().siteCount),
         QStringLiteral("Sockets per module: %1").arg(std::max(1, model().sitesPerGroup)),
         QStringLiteral("Engine: %1").arg(VersionText(Version)),

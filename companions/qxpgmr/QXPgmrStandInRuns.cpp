@@ -196,8 +196,8 @@ void QXPgmrStandIn::bindRuns()
             tellPlanNotes();
         if (m_guiReady && !(m_startKey && m_startKey->isActive()))
             armStartKey();
-        if (m_guiReady && !(m_moduleChange && m_moduleChange->isActive()))
-            armModuleChange();
+        if (m_guiReady)
+            armPlannedChanges(false);
         return QVariant();
     });
 }
@@ -216,7 +216,8 @@ void QXPgmrStandIn::readRunPlan(bool atLoad)
     m_failingCalls = 0;
     if (atLoad) {
         m_startKeysLeft = m_plan.startKeyMs >= 0 ? m_plan.startKeyCount : 0;
-        m_moduleChangePending = m_plan.moduleChangeMs >= 0;
+        for (PlannedChange* change : {&m_moduleChange, &m_reset, &m_portChange})
+            change->pending = m_plan.*(change->delayMs) >= 0;
     }
     for (const QString& entry : unreadable)
         m_planNotes.insert(entry,
@@ -745,27 +746,31 @@ void QXPgmrStandIn::onStartKey()
     armStartKey();
 }
 
-void QXPgmrStandIn::armModuleChange()
+void QXPgmrStandIn::armPlannedChanges(bool restart)
 {
-    if (!m_moduleChangePending)
-        return;
-    if (!m_moduleChange) {
-        m_moduleChange = std::make_unique<QTimer>();
-        m_moduleChange->setSingleShot(true);
-        QObject::connect(m_moduleChange.get(), &QTimer::timeout, m_moduleChange.get(), [this] { onModuleChange(); });
+    for (PlannedChange* change : {&m_moduleChange, &m_reset, &m_portChange}) {
+        if (!change->pending || (!restart && change->timer && change->timer->isActive()))
+            continue;
+        if (!change->timer) {
+            change->timer = std::make_unique<QTimer>();
+            change->timer->setSingleShot(true);
+            QObject::connect(change->timer.get(), &QTimer::timeout, change->timer.get(), [this, change] {
+                // Like the start key, a change waits for an idle station:
+                // never inside a call of the station's.
+                if (m_running || QThread::currentThread()->loopLevel() != 1) {
+                    change->timer->start(std::max(m_plan.*(change->delayMs), kPumpMs));
+                    return;
+                }
+                change->pending = false;
+                (this->*(change->act))();
+            });
+        }
+        change->timer->start(m_plan.*(change->delayMs));
     }
-    m_moduleChange->start(m_plan.moduleChangeMs);
 }
 
 void QXPgmrStandIn::onModuleChange()
 {
-    // Like the start key, the exchange waits for an idle station: never
-    // inside a call of the station's.
-    if (m_running || QThread::currentThread()->loopLevel() != 1) {
-        m_moduleChange->start(std::max(m_plan.moduleChangeMs, kPumpMs));
-        return;
-    }
-    m_moduleChangePending = false;
     if (!m_device)
         return;
     const QString name = m_device->Name();
@@ -773,4 +778,36 @@ void QXPgmrStandIn::onModuleChange()
     RaiseEvent.StatusTextReported(
         QStringLiteral("The socket module was exchanged: the %1 is taken up again.").arg(name));
     RaiseEvent.ReloadForm(name);
+}
+
+void QXPgmrStandIn::onReset()
+{
+    // The programmer forgot what the station set: the options it commits
+    // before a run and the device settings of its device options window.
+    // The engine goes back to a new engine's values and asks for the
+    // station's again.
+    using namespace QXPgmrId;
+    for (const int dispid : {ContinuityCheck, AutoContinuityCheck, IdCheck, AutoSelection, EraseOption,
+                             BlankCheckOption, VerifyMode, TestMode, SecureMode, SecureWithTest, SecureAfterVerify,
+                             CurrentDataPosition, CurrentBank, DisplayRadix, ClearBufferMode}) {
+        const MemberInfo* member = FindMember(QXPgmrControl::Members(), dispid);
+        Store(dispid, DefaultOf(member ? member->type : ValueKind::Variant));
+    }
+    m_illegalBit = false;
+    m_illegalBitLast = false;
+    RaiseEvent.StatusTextReported(
+        QStringLiteral("The programmer was reset: its operation options and device settings are asked for again."));
+    RaiseEvent.OperationOptionsChanged();
+    RaiseEvent.DeviceConfigureOptionsChanged();
+}
+
+void QXPgmrStandIn::onPortChange()
+{
+    m_port = m_plan.portChangeTo;
+    saveStation();
+    const QString port = portName();
+    RaiseEvent.StatusTextReported(
+        m_port == 0 ? QStringLiteral("The programmer no longer answers: the engine runs in DEMO mode.")
+                    : QStringLiteral("The programmer now answers on %1.").arg(port));
+    RaiseEvent.UpdateCaption31(model().name, port);
 }

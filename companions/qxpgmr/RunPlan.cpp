@@ -128,6 +128,20 @@ RunPlan RunPlan::From(const FaultPlan& faults, QStringList& unreadable, QStringL
             ok = ReadCount(value, plan.moduleChangeMs, 0);
             if (!ok)
                 plan.moduleChangeMs = -1;
+        } else if (key == QLatin1String("reset")) {
+            ok = ReadCount(value, plan.resetMs, 0);
+            if (!ok)
+                plan.resetMs = -1;
+        } else if (key == QLatin1String("port")) {
+            const QStringList parts = value.split(QLatin1Char(':'));
+            int ms = 0;
+            int port = 0;
+            ok = parts.size() == 2 && ReadCount(parts.at(0), ms, 0) && ReadCount(parts.at(1), port, 0)
+                && port <= kHighestPort;
+            if (ok) {
+                plan.portChangeMs = ms;
+                plan.portChangeTo = port;
+            }
         }
         if (!ok)
             unreadable.append(key + QLatin1Char('=') + it.value());

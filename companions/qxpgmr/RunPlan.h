@@ -43,6 +43,20 @@
 //                          selected device afresh (its whole range, no
 //                          buffer offset), says so in a status text and
 //                          raises ReloadForm(device name), once a load
+//   reset=MS               the programmer is reset MS after the engine was
+//                          initialised, waiting as the socket-module
+//                          exchange does: the engine's operation options
+//                          and device settings (data position, bank, radix,
+//                          clear mode) go back to a new engine's, it says
+//                          so in a status text and asks the station for
+//                          them again (OperationOptionsChanged,
+//                          DeviceConfigureOptionsChanged), once a load
+//   port=MS:N              the programmer answers on port N (1 to 3; 0: no
+//                          longer, DEMO) MS after the engine was
+//                          initialised, waiting likewise: the engine
+//                          reports and keeps port N, says so in a status
+//                          text and raises UpdateCaption31(model, port),
+//                          once a load
 // The other entries are read where the engine uses them (FaultPlan) or by
 // the handlers. An entry that cannot be read, or that no reader knows, plans
 // nothing; the engine tells it once in a status line (no box: an unattended
@@ -64,6 +78,8 @@ struct PlannedFailure
 struct RunPlan
 {
     static constexpr int kDefaultStepDelayMs = 200;
+    // Ports 1 to 3 are the parallel ports; 0 is none (DEMO).
+    static constexpr int kHighestPort = 3;
 
     QHash<int, PlannedFailure> devices;
     QHash<int, PlannedFailure> sites;
@@ -76,6 +92,9 @@ struct RunPlan
     int startKeyMs = -1; // -1: no start key
     int startKeyCount = 1;
     int moduleChangeMs = -1; // -1: the socket module stays
+    int resetMs = -1;        // -1: no reset
+    int portChangeMs = -1;   // -1: the port stays
+    int portChangeTo = 0;
 
     // The run entries of a plan; each run entry that cannot be read goes to
     // unreadable, and each entry no reader of the plan knows

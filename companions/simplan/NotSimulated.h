@@ -20,23 +20,13 @@ constexpr bool Event = true;
 inline constexpr Row kNotSimulated[] = {
     // The engine, QXPGMRLib.QXPgmr: events whose handler only hands the
     // station's own state back to the engine, or that the simulated engine
-    // has no state of its own to raise from. The station's steps for
-    // UpdateCaption31, OperationOptionsChanged and
-    // DeviceConfigureOptionsChanged are driven through the test hook
-    // (tests/operation/StandInEngineEventsTest.cpp).
-    {"QXPGMRLib.QXPgmr", "UpdateCaption31", Event,
-     "the caption shows the model and port, which change only when the station sets them and then redraws it"},
+    // has no state of its own to raise from.
     {"QXPGMRLib.QXPgmr", "UpdateCaption58", Event,
      "the engine's job ends only through the station (a device it selects, a job load that fails part-way), "
      "and the station clears the job's name itself then"},
     {"QXPGMRLib.QXPgmr", "EnableStatusMessages", Event,
      "status lines are the station's to switch (EnablePgmrStatusMessage); the engine has no reason of its own to "
      "silence them"},
-    {"QXPGMRLib.QXPgmr", "OperationOptionsChanged", Event,
-     "the engine never loses the options the window commits: no state of its own asks for them again"},
-    {"QXPGMRLib.QXPgmr", "DeviceConfigureOptionsChanged", Event,
-     "the bank, data position, radix and clear mode change in the engine only by the station's puts and by the "
-     "events that report them (UpdateJobSetting20, 33, 55, 56)"},
     {"QXPGMRLib.QXPgmr", "RequestValue40", Event, "the station answers 0 whatever is asked: nothing to act on"},
     {"QXPGMRLib.QXPgmr", "LoadJobFileRequest", Event,
      "the engine keeps no jobs of its own to ask for: jobs come from the station (Load Job, its command line, "

@@ -48,6 +48,8 @@ inline constexpr PlanEntry kPlanEntries[] = {
     {"delay.site.#", PlanReader::EngineRun},
     {"start", PlanReader::EngineRun},
     {"module", PlanReader::EngineRun},
+    {"reset", PlanReader::EngineRun},
+    {"port", PlanReader::EngineRun},
 
     {"manual.sites", PlanReader::Manual},
     {"manual.empty", PlanReader::Manual},

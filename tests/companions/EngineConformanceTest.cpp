@@ -1307,6 +1307,71 @@ TEST_P(EngineConformanceTest, ASocketModuleExchangeReloadsTheSelectedDevice)
     EXPECT_EQ(QXProgrammer.BufferOffset(), 0);
 }
 
+// The fault plan's programmer reset and port change, once the engine is
+// initialised and the station idle: the reset forgets the options and
+// device settings the station put and asks for both again; the port change
+// is reported and kept, and the caption asked to follow. Values they cannot
+// read plan nothing and are told.
+TEST_P(EngineConformanceTest, AProgrammerResetAndAPortChangeAskTheStationToFollow)
+{
+    ScopedEnv plan("TARVO_ENGINE_FAULTS", QStringLiteral("reset=20;port=40:3"));
+    ASSERT_EQ(Load(), 0);
+    Select(QStringLiteral("AM27C512"));
+    QXProgrammer.VerifyMode(qint32(2));
+    QXProgrammer.BlankCheckOption(true);
+    QXProgrammer.CurrentBank(qint32(2));
+    QXProgrammer.DisplayRadix(qint32(1));
+    Host host;
+    QStringList texts;
+    host.answers.insert(QStringLiteral("StatusTextReported"),
+                        [&](QVariantList& args) { texts << args.value(0).toString(); });
+    QStringList optionsAsked; // the engine's options when it asks for them again
+    host.answers.insert(QStringLiteral("OperationOptionsChanged"), [&](QVariantList&) {
+        optionsAsked << QString::number(QXProgrammer.VerifyMode()) << QString::number(QXProgrammer.BlankCheckOption());
+    });
+    host.answers.insert(QStringLiteral("DeviceConfigureOptionsChanged"), [&](QVariantList&) {
+        optionsAsked << QString::number(QXProgrammer.CurrentBank()) << QString::number(QXProgrammer.DisplayRadix());
+    });
+    QStringList captions;
+    host.answers.insert(QStringLiteral("UpdateCaption31"), [&](QVariantList& args) {
+        captions << args.value(0).toString() + QLatin1Char('/') + args.value(1).toString() + QLatin1Char('/')
+                + QString::number(QXProgrammer.PortIndex());
+    });
+    QXProgrammer.Control()->SetEventSink(&host);
+    RunMainLoop(100);
+    EXPECT_TRUE(host.events.isEmpty()); // not before the engine is initialised
+    ASSERT_EQ(QXProgrammer.InitializeEngine194(qint32(1)), 0);
+    RunMainLoop(3000, [&] { return !captions.isEmpty(); });
+    RunMainLoop(100);
+    QXProgrammer.Control()->SetEventSink(nullptr);
+    EXPECT_EQ(host.events,
+              (QStringList{"StatusTextReported", "OperationOptionsChanged", "DeviceConfigureOptionsChanged",
+                           "StatusTextReported", "UpdateCaption31"}));
+    EXPECT_EQ(optionsAsked, (QStringList{"0", "0", "0", "0"}));
+    EXPECT_EQ(captions, QStringList{QStringLiteral("RA-210/LPT3/3")});
+    EXPECT_EQ(texts,
+              (QStringList{"The programmer was reset: its operation options and device settings are asked for again.",
+                           "The programmer now answers on LPT3."}));
+
+    // Values that cannot be read.
+    for (const char* entry : {"port=40", "port=40:4", "reset=soon"}) {
+        SCOPED_TRACE(entry);
+        ScopedEnv bad("TARVO_ENGINE_FAULTS", QString::fromLatin1(entry));
+        Host told;
+        QStringList lines;
+        told.answers.insert(QStringLiteral("StatusTextReported"),
+                            [&](QVariantList& args) { lines << args.value(0).toString(); });
+        QXProgrammer.Control()->SetEventSink(&told);
+        ASSERT_EQ(Load(), 0);
+        ASSERT_EQ(QXProgrammer.InitializeEngine194(qint32(1)), 0);
+        RunMainLoop(150);
+        QXProgrammer.Control()->SetEventSink(nullptr);
+        EXPECT_EQ(lines,
+                  QStringList{QStringLiteral("The fault plan entry \"%1\" cannot be read; it plans nothing.")
+                                  .arg(QString::fromLatin1(entry))});
+    }
+}
+
 // On a Vexal device the loaded data file chooses the secure variant (a
 // ".secure" note beside it names it) and whether the device is secured; on
 // any other device the engine reports none and leaves SecureMode alone.

@@ -216,6 +216,7 @@ TEST(PlainIniTest, TheDocumentedFaultPlanEntriesReadTheSameFromTheFileAndTheVari
         QStringLiteral("delay=0;start=500;device.3=28;device.7=@blank"),
         QStringLiteral("device.2=21@program;site.2=@verify;engineerror=4"),
         QStringLiteral("callfail=ExecuteDeviceCommand:2;delay.device=10;delay.site.3=5;start=100:3;module=250"),
+        QStringLiteral("reset=500;port=800:2"),
         QStringLiteral("delay=0;device.5=28;manual.empty=3"),
         QStringLiteral("manual.sites=4;manual.abort=2;manual.result=7;manual.delay=10"),
         QStringLiteral("auto.label=lot7.lbl"),

@@ -2,7 +2,8 @@
 // the main window's bridge: a site a run leaves out, a device's extra
 // command that changes its configuration, the socket-module exchange, a
 // Vexal data file's secure variant, the secure option set as a job
-// parameter and the option row a job parameter changed, told by its text.
+// parameter, the option row a job parameter changed, told by its text, and
+// the planned programmer reset and port change.
 #include "StandInWindowFixture.h"
 #include "MainLoop.h"
 #include "../../companions/qxpgmr/QXPgmrTestHook.h"
@@ -210,42 +211,91 @@ TEST_F(StandInEngineEventsTest, AnOptionJobParameterTicksItsRowByTextAfterTheCal
     }
 }
 
-} // namespace
-
-// Three events the simulated engine never raises (NotSimulated.h says why),
-// driven through the bridge: each runs the station's steps.
-TEST_F(StandInEngineEventsTest, CaptionAndOptionEventsRunTheStationsSteps)
+// The planned programmer reset comes from the idle main loop: the engine
+// forgets the options and device settings the station gave it and asks for
+// them again; the station commits the rows the operator sees (and stores
+// them for the tab) and hands its data position, bank and radix back.
+TEST_F(StandInEngineEventsTest, AProgrammerResetHasTheStationGiveItsOptionsAndDeviceSettingsAgain)
 {
+    qputenv("TARVO_ENGINE_FAULTS", "delay=0;reset=30");
+    ASSERT_EQ(engine().LoadAlgorithmDatabase(QStringLiteral("qxalg.db")), 0); // the plan is read at the load
     Show(QStringLiteral("AM27C512"));
     Visit(1);
-    main->bInitialized = true;
-
-    // UpdateCaption31: the caption is built afresh from the engine's port.
-    engine().PortIndex(qint32(2));
-    ASSERT_FALSE(window->windowTitle().contains(QStringLiteral("LPT2")));
-    qxpgmrtest::RaiseEvent(*engine().Control(), QStringLiteral("UpdateCaption31"), {QString(), QString()});
-    EXPECT_TRUE(window->windowTitle().contains(QStringLiteral("LPT2"))) << window->windowTitle().toStdString();
-
-    // OperationOptionsChanged: the rows are committed and stored.
     int row = -1;
-    for (int r = 0; r < int(window->Check1.size()) && row < 0; ++r)
-        if (!window->Check1[r]->isHidden() && window->Check1[r]->isEnabled())
+    for (int r = 0; r < window->cboOperation.size() && row < 0; ++r) {
+        if (!window->cboOperation[r]->isHidden()
+            && window->cboOperation[r]->findText(QStringLiteral("Blank Check")) >= 0)
             row = r;
-    ASSERT_GE(row, 0);
-    const qint16 before = data().intUserCheckbox(1, row);
-    window->Check1[row]->setChecked(before == 0);
-    Journal();
-    qxpgmrtest::RaiseEvent(*engine().Control(), QStringLiteral("OperationOptionsChanged"));
-    EXPECT_EQ(data().intUserCheckbox(1, row), before == 0 ? 1 : 0);
-    EXPECT_FALSE(Journal().isEmpty());
-
-    // DeviceConfigureOptionsChanged: the station's position, bank and radix
-    // go to the engine.
+    }
+    ASSERT_GE(row, 0) << Rows().join('\n').toStdString();
+    Pick(row, QStringLiteral("Blank Check"));
+    frmProgram::SetCheckValue(window->Check1[row], CheckBoxValue::Cleared);
+    window->SaveCheckBoxValues();
+    window->SetOperationOptions();
+    ASSERT_FALSE(engine().BlankCheckOption());
+    // The operator ticks the blank check; nothing has stored or committed it.
+    window->Check1[row]->click();
+    ASSERT_EQ(frmProgram::CheckValue(window->Check1[row]), CheckBoxValue::Ticked);
+    ASSERT_EQ(data().intUserCheckbox(1, row), CheckBoxValue::Cleared);
     data().lngPosSingle = 3;
     data().lngBankSingle = 2;
     data().udtRadix = 1;
-    qxpgmrtest::RaiseEvent(*engine().Control(), QStringLiteral("DeviceConfigureOptionsChanged"));
+    window->SetDeviceConfigureOptions();
+    window->cboStatus->clear();
+    Journal();
+
+    ASSERT_EQ(engine().InitializeEngine194(qint32(1)), 0);
+    const QString text =
+        QStringLiteral("The programmer was reset: its operation options and device settings are asked for again.");
+    RunMainLoop(3000, [&] { return StatusLines().contains(text); });
+
+    EXPECT_EQ(StatusLines(), QStringList{text});
+    EXPECT_TRUE(engine().BlankCheckOption());
+    EXPECT_EQ(data().intUserCheckbox(1, row), CheckBoxValue::Ticked);
+    EXPECT_EQ(frmProgram::CheckValue(window->Check1[row]), CheckBoxValue::Ticked);
     EXPECT_EQ(engine().CurrentDataPosition(), 3);
     EXPECT_EQ(engine().CurrentBank(), 2);
     EXPECT_EQ(engine().DisplayRadix(), 1);
+    EXPECT_EQ(data().lngPosSingle, 3);
+    EXPECT_EQ(data().lngBankSingle, 2);
+    EXPECT_EQ(data().udtRadix, 1);
 }
+
+// The programmer found on another port, as the fault plan has it: the
+// operation window's title shows the port the engine now reports (or DEMO
+// when the programmer answers no longer), without the station setting it.
+TEST_F(StandInEngineEventsTest, AProgrammerOnAnotherPortIsShownInTheWindowsTitle)
+{
+    const struct
+    {
+        const char* plan;
+        const char* text;
+        const char* title;
+        qint32 port;
+    } cases[] = {
+        {"delay=0;port=30:2", "The programmer now answers on LPT2.", "RA-210  LPT2", 2},
+        {"delay=0;port=30:0", "The programmer no longer answers: the engine runs in DEMO mode.", "RA-210  Demo Mode",
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.plan);
+        qputenv("TARVO_ENGINE_FAULTS", c.plan);
+        engine().PortIndex(qint32(1));
+        ASSERT_EQ(engine().LoadAlgorithmDatabase(QStringLiteral("qxalg.db")), 0);
+        Show(QStringLiteral("AM27C512"));
+        main->bInitialized = true; // as once start-up has ended
+        window->UpdateFormCaption(true);
+        ASSERT_EQ(window->windowTitle(), QStringLiteral("RA-210  LPT1"));
+        window->cboStatus->clear();
+
+        ASSERT_EQ(engine().InitializeEngine194(qint32(1)), 0);
+        const QString text = QString::fromLatin1(c.text);
+        RunMainLoop(3000, [&] { return StatusLines().contains(text); });
+
+        EXPECT_EQ(StatusLines(), QStringList{text});
+        EXPECT_EQ(engine().PortIndex(), c.port);
+        EXPECT_EQ(window->windowTitle(), QString::fromLatin1(c.title));
+    }
+}
+
+} // namespace

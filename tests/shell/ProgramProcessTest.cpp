@@ -320,7 +320,7 @@ TEST_F(ProgramProcessTest, FaultPlanEntriesStopNothingAndAnUnknownOneIsToldOnce)
     e.insert("TARVO_ENGINE_FAULTS",
              "delay=0;start=300;quiet=1;jobslow=5;skopen=0;jobload=0;jobsave=0;jobwrite=0;extra=0;"
              "dialog.ShowDeviceInfo=0;load=0;init=0;delay.device=0;delay.site.1=0;device.99=28;site.9=28;"
-             "engineerror=99;callfail=RunOperation:99;module=600000;"
+             "engineerror=99;callfail=RunOperation:99;module=600000;reset=600000;port=600000:1;"
              "manual.sites=1;manual.empty=2;manual.abort=99;manual.result=0;manual.delay=0;"
              "auto.sites=1;auto.empty=2;auto.jam=99;auto.result=0;auto.speed=0;auto.quantity=1;auto.stop=99;"
              "auto.serial=SN1;auto.label=a.lbl;auto.labelmove=1;auto.loadfile=a.sk;auto.savefile=b.sk;"
