@@ -118,6 +118,10 @@ QWidget* BayCtrlStandIn::Widget()
 {
     if (!m_widget) {
         m_widget = new SiteBoxWidget;
+        QStringList words;
+        for (const StateLook& look : kLooks)
+            words << QString::fromLatin1(look.text);
+        m_widget->SetStateWords(words);
         Refresh();
         Place();
         m_widget->setVisible(m_visible);

@@ -1,5 +1,6 @@
 #include "SiteBoxWidget.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -15,6 +16,37 @@ QRect Inner(const QRect& r)
     return r.adjusted(2, 1, -2, -1);
 }
 
+// The font sizes a box tries, largest first: the window's font, then half
+// points down to the floor.
+std::vector<qreal> FontSteps(const QFont& base)
+{
+    const qreal basePoints = base.pointSizeF() > 0 ? base.pointSizeF() : 9.0;
+    std::vector<qreal> steps;
+    for (qreal points = basePoints; points >= basePoints * kSmallestFontShare - 0.01; points -= 0.5)
+        steps.push_back(points);
+    return steps;
+}
+
+QString Counters(const SiteBoxWidget::View& view)
+{
+    return QStringLiteral("P %1  F %2  T %3").arg(view.passed).arg(view.failed).arg(view.total);
+}
+
+int Digits(qint32 value)
+{
+    int digits = value < 0 ? 2 : 1;
+    for (qint64 v = value < 0 ? -qint64(value) : value; v >= 10; v /= 10)
+        ++digits;
+    return digits;
+}
+
+// What the smallest size depends on.
+bool SameShape(const SiteBoxWidget::View& a, const SiteBoxWidget::View& b)
+{
+    return a.label == b.label && Digits(a.passed) == Digits(b.passed) && Digits(a.failed) == Digits(b.failed)
+        && Digits(a.total) == Digits(b.total);
+}
+
 } // namespace
 
 SiteBoxWidget::SiteBoxWidget(QWidget* parent)
@@ -24,8 +56,42 @@ SiteBoxWidget::SiteBoxWidget(QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+void SiteBoxWidget::SetStateWords(const QStringList& words)
+{
+    m_stateWords = words;
+    m_smallest = QSize();
+    updateGeometry();
+}
+
+QSize SiteBoxWidget::minimumSizeHint() const
+{
+    if (m_smallest.isValid())
+        return m_smallest;
+    QFont f = font();
+    f.setPointSizeF(FontSteps(font()).back());
+    QFont bold = f;
+    bold.setBold(true);
+    const QFontMetrics plain(f);
+    const QFontMetrics strong(bold);
+    int widest = plain.horizontalAdvance(Counters(m_view));
+    QStringList states = m_stateWords;
+    states << m_view.stateText;
+    for (const QString& state : std::as_const(states))
+        widest = std::max(widest, strong.horizontalAdvance(m_view.label + QStringLiteral(": ") + state));
+    const int line = std::max(plain.height(), strong.height());
+    // The inner margins of the box, and a pixel for rounding.
+    m_smallest = QSize(widest + 4 + 1, 2 * line + 2);
+    return m_smallest;
+}
+
 void SiteBoxWidget::SetView(const View& view)
 {
+    // Only a new name or a counter with one digit more changes the smallest
+    // size: a report costs no text measuring.
+    if (!SameShape(view, m_view)) {
+        m_smallest = QSize();
+        updateGeometry();
+    }
     m_view = view;
     setAccessibleName(view.label);
     QString description = view.stateText;
@@ -44,6 +110,16 @@ void SiteBoxWidget::resizeEvent(QResizeEvent* event)
     m_laidOut = false;
 }
 
+void SiteBoxWidget::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        m_laidOut = false;
+        m_smallest = QSize();
+        updateGeometry();
+    }
+}
+
 const QStringList& SiteBoxWidget::ShownLines() const
 {
     if (!m_laidOut)
@@ -54,7 +130,7 @@ const QStringList& SiteBoxWidget::ShownLines() const
 void SiteBoxWidget::layOut() const
 {
     const QRect inner = Inner(rect());
-    const QString counters = QStringLiteral("P %1  F %2  T %3").arg(m_view.passed).arg(m_view.failed).arg(m_view.total);
+    const QString counters = Counters(m_view);
     const QString nameAndState =
         m_view.stateText.isEmpty() ? m_view.label : m_view.label + QStringLiteral(": ") + m_view.stateText;
 
@@ -88,10 +164,9 @@ void SiteBoxWidget::layOut() const
     // The window's font first, then smaller steps down to the floor, until
     // the state and the counters stand whole.
     const QFont base = font();
-    const qreal basePoints = base.pointSizeF() > 0 ? base.pointSizeF() : 9.0;
     std::vector<Line> chosen;
     QFont chosenFont = base;
-    for (qreal points = basePoints; points >= basePoints * kSmallestFontShare - 0.01; points -= 0.5) {
+    for (const qreal points : FontSteps(base)) {
         QFont f = base;
         f.setPointSizeF(points);
         QFont bold = f;

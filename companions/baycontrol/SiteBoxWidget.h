@@ -37,10 +37,19 @@ public:
 
     void SetView(const View& view);
     const View& CurrentView() const { return m_view; }
+    // Every state's words: the smallest size holds the widest of them, so
+    // that a new state never needs a new layout.
+    void SetStateWords(const QStringList& words);
+
+    // The smallest box that shows the site, any state and the counters
+    // whole: two lines at the smallest font. It changes only with the site's
+    // name or a counter's number of digits (the host lays out again then).
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     // The lines are laid out when they are drawn or read, not at every
@@ -49,6 +58,8 @@ private:
     void layOut() const;
 
     View m_view;
+    QStringList m_stateWords;
+    mutable QSize m_smallest;
     mutable bool m_laidOut = false;
     mutable QFont m_font;
     mutable QStringList m_lines;

@@ -455,6 +455,7 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event)
         MDIForm_Resize();
     // Access keys, wherever the focus is in the main window
     // (frmMainAccessKeys.cpp).
+    ForgetSharedKeyTitle(event);
     if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
         if (RouteAccessKey(watched, static_cast<QKeyEvent*>(event)))
             return true;

@@ -17,6 +17,7 @@
 #include "platform/Dispatch.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -523,6 +524,13 @@ private:
     // The key an open menu passed on at its shortcut override: its press
     // that follows is not the menu's.
     int m_accessKeyTakenInMenu = 0;
+    // The menu title a shared key opened last, and that key. The Alt press
+    // of the key's next press closes the menu before the key arrives; the
+    // operator is still on that title until another key or a click.
+    QPointer<QAction> m_sharedKeyTitle;
+    int m_sharedKey = 0;
+    // Forgets that title: anything but Alt and the shared key moved on.
+    void ForgetSharedKeyTitle(const QEvent* event);
 
     // --- menus (frmMainMenus.cpp) ---
     void ApplyDefaultConfiguration(bool bResetSettings) override;

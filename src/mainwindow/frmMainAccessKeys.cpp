@@ -71,6 +71,29 @@ std::vector<frmMain::AccessKeyOwner> frmMain::AccessKeyOwners(const QKeyEvent& e
     return owners;
 }
 
+void frmMain::ForgetSharedKeyTitle(const QEvent* event)
+{
+    if (!m_sharedKeyTitle)
+        return;
+    if (event->type() == QEvent::MouseButtonPress) {
+        m_sharedKeyTitle = nullptr;
+        return;
+    }
+    if (event->type() != QEvent::KeyPress)
+        return;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    switch (key->key()) {
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta: return;
+    default:
+        if (!(IsAccessKey(*key) && key->key() == m_sharedKey))
+            m_sharedKeyTitle = nullptr;
+    }
+}
+
 bool frmMain::RouteAccessKey(QObject* receiver, QKeyEvent* event)
 {
     // A new key begins with its shortcut override.
@@ -92,6 +115,13 @@ bool frmMain::RouteAccessKey(QObject* receiver, QKeyEvent* event)
     // The key came to an open menu: that menu's title is where the operator
     // is.
     int current = -1;
+    // No menu open: a keyboard's Alt press closed the menu this key opened
+    // last (the focus went back to where it was), and the operator is still
+    // on its title.
+    for (int i = 0; i < int(owners.size()) && !openMenu && m_sharedKeyTitle && event->key() == m_sharedKey; ++i) {
+        if (owners[size_t(i)].title == m_sharedKeyTitle)
+            current = i;
+    }
     for (int i = 0; i < int(owners.size()) && current < 0; ++i) {
         const AccessKeyOwner& o = owners[size_t(i)];
         current = (openMenu ? o.title && o.title->menu() == openMenu : o.Current()) ? i : -1;
@@ -121,6 +151,8 @@ bool frmMain::RouteAccessKey(QObject* receiver, QKeyEvent* event)
     if (chosen < 0)
         chosen = act ? 0 : (current + 1) % int(owners.size());
     const AccessKeyOwner& o = owners[size_t(chosen)];
+    m_sharedKeyTitle = act ? nullptr : o.title;
+    m_sharedKey = event->key();
     if (openMenu)
         openMenu->close();
     if (QWidget* popup = QApplication::activePopupWidget())

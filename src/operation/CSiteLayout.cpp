@@ -162,6 +162,31 @@ std::vector<CSiteLayout::Placement> CSiteLayout::Placements() const
     return out;
 }
 
+CSiteLayout::FrameSize CSiteLayout::SmallestFrame(qint32 boxHeight, qint32 boxWidth, int siteBoxCount,
+                                                  qint16 sitesPerGroup, qint32 handlerType)
+{
+    // The sizes follow the frame with rounding and a fallback for small
+    // frames: the smallest frame is found by trying, a pixel (15 twips) at a
+    // time from a frame that is surely too small, each direction on its own.
+    constexpr qint32 kStep = 15;
+    constexpr qint32 kRoomy = 1 << 24;
+    constexpr int kMostSteps = 1 << 16;
+    CSiteLayout probe;
+    const auto smallest = [&](qint32 height, qint32 width, qint32 Placement::*size) {
+        probe.SetupLayout(height, width, siteBoxCount, sitesPerGroup, handlerType);
+        qint32 least = kRoomy;
+        for (const Placement& p : probe.Placements())
+            least = std::min(least, p.*size);
+        return least;
+    };
+    FrameSize frame{kCounterRoom, 0};
+    for (int i = 0; i < kMostSteps && smallest(frame.height, kRoomy, &Placement::height) < boxHeight; ++i)
+        frame.height += kStep;
+    for (int i = 0; i < kMostSteps && smallest(frame.height, frame.width, &Placement::width) < boxWidth; ++i)
+        frame.width += kStep;
+    return frame;
+}
+
 void CSiteLayout::PlaceGroup(int g, qint32 top, qint32 left, std::vector<Placement>& out) const
 {
     const int first = g * m_iSitesPerGroup;

@@ -59,6 +59,17 @@ public:
     // The place of each site box (index k is site k + 1) after SetupLayout.
     std::vector<Placement> Placements() const;
 
+    // The smallest frame (height and width) in which each of that many site
+    // boxes gets at least the given height and width: a frame a window must
+    // keep (scrolling beyond it) so that no box is cut.
+    struct FrameSize
+    {
+        qint32 height = 0;
+        qint32 width = 0;
+    };
+    static FrameSize SmallestFrame(qint32 boxHeight, qint32 boxWidth, int siteBoxCount, qint16 sitesPerGroup,
+                                   qint32 handlerType);
+
     bool Loaded() const { return m_bLoaded; }
     int GroupCount() const { return m_iGroupCount; }
     int SiteBoxCount() const { return m_iSiteBoxCount; }

@@ -135,6 +135,7 @@ frmProgram::frmProgram(Station& station, QWidget* parent)
     UpdateMinimumSize();
     cboDatPos->installEventFilter(this);
     cboBankNum->installEventFilter(this);
+    fraConcurrent->installEventFilter(this);
     // The designed site box; the layout creates the others.
     LoadSiteBox(0);
 }
@@ -539,18 +540,78 @@ void frmProgram::UpdateMinimumSize()
     // Inside the frame: the option rows and, under them, Action and Stop.
     const qint32 frameNeeds =
         kOptionsFrameTop + TwipsGeometry(fraOptions).height() + 45 + kButtonsHeight + kOptionsFrameTop;
-    const qint32 height = std::max(kMinimumHeight, aroundFrame + frameNeeds);
+    qint32 height = std::max(kMinimumHeight, aroundFrame + frameNeeds);
+    qint32 width = kMinimumWidth;
+    // While the site boxes show, each keeps its site, state and counters
+    // whole: the window is never smaller than the frame that gives every box
+    // its smallest size (the main window scrolls beyond it).
+    if (fraConcurrent && !fraConcurrent->isHidden() && SiteLayout().Loaded()) {
+        QSize box;
+        for (const auto& site : SiteBox) {
+            if (const QWidget* w = site->Control() ? site->Control()->Widget() : nullptr)
+                box = box.expandedTo(w->minimumSizeHint());
+        }
+        if (box.isValid()) {
+            const CSiteLayout::FrameSize frame =
+                CSiteLayout::SmallestFrame(box.height() * kTwipsPerPixel, box.width() * kTwipsPerPixel, SiteBoxCount(),
+                                           EngineSiteSlotCount(), HandlerType());
+            // Around the frame, as Form_Resize places it.
+            const qint32 besideFrame = kTabLeft + 100 + 2 * kTabBorder + kProgressFrameLeft + 180;
+            width = std::max(width, frame.width + besideFrame);
+            const qint32 frameAtWidth = width - besideFrame;
+            const qint32 countersExtra = std::max(0, CountersHeight(frameAtWidth) + 100 - kCountersRoom);
+            height =
+                std::max(height, aroundFrame + TwipsGeometry(fraConcurrent).top() + 120 + countersExtra + frame.height);
+        }
+    }
     // Rounded up: the last twips of a control still need their pixel.
-    setMinimumSize((kMinimumWidth + kTwipsPerPixel - 1) / kTwipsPerPixel,
-                   (height + kTwipsPerPixel - 1) / kTwipsPerPixel);
+    setMinimumSize((width + kTwipsPerPixel - 1) / kTwipsPerPixel, (height + kTwipsPerPixel - 1) / kTwipsPerPixel);
+}
+
+qint32 frmProgram::CounterValueWidth(const QLabel* value) const
+{
+    // A value holds its text and any count of a job (five digits) whole.
+    return std::max({kCounterValueWidth, TextWidthTwips(value, QStringLiteral(" 65535")) + 2 * kTwipsPerPixel,
+                     value->sizeHint().width() * kTwipsPerPixel});
+}
+
+int frmProgram::CountersPerRow(qint32 frameWidth, qint32 (&widths)[4]) const
+{
+    const QLabel* captions[] = {oStaticLabelPassed, oStaticLabelFailed, oStaticLabelActive, oStaticLabelRemaining};
+    const QLabel* values[] = {m_sDevicesPassedValue, m_sDevicesFailedValue, m_sDevicesActiveValue,
+                              m_sDevicesRemainingValue};
+    for (int i = 0; i < 4; ++i)
+        widths[i] = TwipsGeometry(captions[i]).width() + kCounterGap + CounterValueWidth(values[i]);
+    // As many counters a row as the frame holds side by side: four, two
+    // (two rows) or one (four rows); each in a column of equal share, moved
+    // left from the frame's edge as far as it must.
+    const auto fits = [&](int perRow) {
+        for (int first = 0; first < 4; first += perRow) {
+            qint32 needed = (perRow + 1) * kCounterEdge;
+            for (int i = first; i < first + perRow; ++i)
+                needed += widths[i];
+            if (needed > frameWidth)
+                return false;
+        }
+        return true;
+    };
+    return fits(4) ? 4 : fits(2) ? 2 : 1;
+}
+
+qint32 frmProgram::CountersHeight(qint32 frameWidth) const
+{
+    qint32 widths[4];
+    const int rows = 4 / CountersPerRow(frameWidth, widths);
+    const qint32 labelHeight = TwipsGeometry(oStaticLabelPassed).height();
+    return labelHeight + 100 + (rows - 1) * (labelHeight + kCounterRowGap);
 }
 
 qint32 frmProgram::ArrangeConcurrentLabels()
 {
     const Twips& frame = tw(fraConcurrent);
     const qint32 bottomTop = frame.height - tw(oStaticLabelPassed).height - 100;
-    constexpr qint32 kGap = 50;
-    constexpr qint32 kEdge = 100;
+    constexpr qint32 kGap = kCounterGap;
+    constexpr qint32 kEdge = kCounterEdge;
     struct Counter
     {
         QLabel* caption;
@@ -562,30 +623,10 @@ qint32 frmProgram::ArrangeConcurrentLabels()
         {oStaticLabelActive, m_sDevicesActiveValue},
         {oStaticLabelRemaining, m_sDevicesRemainingValue},
     };
-    // A value holds its text and any count of a job (five digits) whole.
-    const auto valueWidth = [](const QLabel* value) {
-        return std::max({kCounterValueWidth, TextWidthTwips(value, QStringLiteral(" 65535")) + 2 * kTwipsPerPixel,
-                         value->sizeHint().width() * kTwipsPerPixel});
-    };
     qint32 widths[4];
-    for (int i = 0; i < 4; ++i)
-        widths[i] = tw(counters[i].caption).width + kGap + valueWidth(counters[i].value);
-    // As many counters a row as the frame holds side by side: four, two
-    // (two rows) or one (four rows); each in a column of equal share, moved
-    // left from the frame's edge as far as it must.
-    const auto fits = [&](int perRow) {
-        for (int first = 0; first < 4; first += perRow) {
-            qint32 needed = (perRow + 1) * kEdge;
-            for (int i = first; i < first + perRow; ++i)
-                needed += widths[i];
-            if (needed > frame.width)
-                return false;
-        }
-        return true;
-    };
-    const int perRow = fits(4) ? 4 : fits(2) ? 2 : 1;
+    const int perRow = CountersPerRow(frame.width, widths);
     const int rows = 4 / perRow;
-    const qint32 rowHeight = tw(oStaticLabelPassed).height + 30;
+    const qint32 rowHeight = tw(oStaticLabelPassed).height + kCounterRowGap;
     const qint32 column = qint32(std::nearbyint(frame.width / double(perRow)));
     qint32 lefts[4];
     for (int i = 0; i < 4; ++i)
@@ -606,7 +647,7 @@ qint32 frmProgram::ArrangeConcurrentLabels()
         Twips& value = tw(c.value);
         value.top = rowTop;
         value.left = caption.left + caption.width + kGap;
-        value.width = valueWidth(c.value);
+        value.width = CounterValueWidth(c.value);
         ApplyGeometry(c.caption);
         ApplyGeometry(c.value);
     }
@@ -1747,6 +1788,10 @@ void frmProgram::cboDatPos_LostFocus()
 
 bool frmProgram::eventFilter(QObject* watched, QEvent* event)
 {
+    // A site box asks for more room (a longer name, a counter with one digit
+    // more).
+    if (watched == fraConcurrent && event->type() == QEvent::LayoutRequest)
+        UpdateMinimumSize();
     if (event->type() == QEvent::FocusOut) {
         if (watched == cboBankNum)
             cboBankNum_LostFocus();
@@ -1950,11 +1995,12 @@ void frmProgram::ShowConcurrentFrame()
     fraConcurrent->show();
     fraConcurrent->raise();
     SiteLayout().LoadControls();
-    Form_Resize();
     for (const auto& box : SiteBox) {
         Try([&] { box->ShowIdle(); });
         Try([&] { box->ResetSite(); });
     }
+    UpdateMinimumSize();
+    Form_Resize();
     RefreshAll();
 }
 
@@ -1963,6 +2009,7 @@ void frmProgram::HideConcurrentFrame()
     fraConcurrent->hide();
     fraConcurrent->lower();
     fraProgressBar->show();
+    UpdateMinimumSize();
 }
 
 qint32 frmProgram::RepeatCommandOnSite(qint32 site)

@@ -411,6 +411,15 @@ private:
     qint32 ArrangeConcurrentLabels();
     // What the site layout leaves free below the boxes (twips).
     static constexpr qint32 kCountersRoom = 1000;
+    static constexpr qint32 kCounterGap = 50;    // caption to value
+    static constexpr qint32 kCounterEdge = 100;  // between counters and at the frame's edges
+    static constexpr qint32 kCounterRowGap = 30; // between rows of counters
+    qint32 CounterValueWidth(const QLabel* value) const;
+    // How many counters stand in a row of a frame that wide (4, 2 or 1),
+    // with the width each takes.
+    int CountersPerRow(qint32 frameWidth, qint32 (&widths)[4]) const;
+    // The height the counters take from the bottom of a frame that wide.
+    qint32 CountersHeight(qint32 frameWidth) const;
     void ShowConcurrentFrame();
     void HideConcurrentFrame();
     qint32 WidestListEntryWidth(const QComboBox* combo) const;

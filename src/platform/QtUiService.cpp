@@ -162,6 +162,39 @@ QString QtUiService::GetOpenFileName(const FileDialogRequest& request)
     return answer;
 }
 
+namespace {
+
+// The save dialog names the file the one rule (WithDefaultExtension) will
+// write before it asks whether to replace it: its own default suffix is
+// added only to a name without any dot, "line.B" included.
+class SaveDialog : public QFileDialog
+{
+public:
+    SaveDialog(QWidget* owner, const FileDialogRequest& request)
+        : QFileDialog(owner, request.title, InitialPath(request), request.filter),
+          m_extension(request.defaultExtension),
+          m_filter(request.filter)
+    {
+    }
+
+    void accept() override
+    {
+        const QStringList files = selectedFiles();
+        if (files.size() == 1) {
+            const QString named = WithDefaultExtension(files[0], m_extension, m_filter);
+            if (named != files[0])
+                selectFile(named);
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    QString m_extension;
+    QString m_filter;
+};
+
+} // namespace
+
 QString QtUiService::AskSaveFileName(const FileDialogRequest& request)
 {
     if (shutdown::Requested())
@@ -170,7 +203,7 @@ QString QtUiService::AskSaveFileName(const FileDialogRequest& request)
         span->Unshown(request.title, QString());
         return {};
     }
-    QFileDialog dialog(Owner(), request.title, InitialPath(request), request.filter);
+    SaveDialog dialog(Owner(), request);
     const quint64 wait = BeginWait(&dialog);
     const auto ended = qScopeGuard([&] { EndWait(wait); });
     const shutdown::NestedLoop waiting;

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <iterator>
 
 namespace vb {
@@ -129,17 +130,29 @@ QString QtFileFilter(const QString& commonDialogFilter)
     return filters.join(QStringLiteral(";;"));
 }
 
-QString WithDefaultExtension(const QString& path, const QString& extension)
+QString WithDefaultExtension(const QString& path, const QString& extension, const QString& filter)
 {
-    if (path.isEmpty() || extension.isEmpty() || path.endsWith(QLatin1Char('/')))
+    if (path.isEmpty() || extension.isEmpty() || path.endsWith(QLatin1Char('/')) || path.endsWith(QLatin1Char('.')))
         return path;
+    const QFileInfo info(path);
+    if (info.isDir())
+        return path;
+    // The dialog's types: its default extension and each "*.ext" of its
+    // filter ("*" alone names no type).
+    QStringList types{extension};
+    static const QRegularExpression kPattern(QStringLiteral("\\*\\.([^\\s;()*?]+)"));
+    for (auto match = kPattern.globalMatch(filter); match.hasNext();)
+        types << match.next().captured(1);
     // Only the file's own name counts: a "." in a folder name is no extension.
-    if (QFileInfo(path).fileName().contains(QLatin1Char('.')) || QFileInfo(path).isDir())
-        return path;
+    const QString name = info.fileName();
+    for (const QString& type : std::as_const(types)) {
+        if (name.endsWith(QLatin1Char('.') + type, Qt::CaseInsensitive))
+            return path;
+    }
     return path + QLatin1Char('.') + extension;
 }
 
 QString UiService::GetSaveFileName(const FileDialogRequest& request)
 {
-    return WithDefaultExtension(AskSaveFileName(request), request.defaultExtension);
+    return WithDefaultExtension(AskSaveFileName(request), request.defaultExtension, request.filter);
 }

@@ -65,10 +65,13 @@ struct FileDialogRequest
     QString defaultExtension;
 };
 
-// A saved file's name with the type's extension when its own name (not its
-// folder's) has none: "job1" becomes "job1.qx"; "job1.bak", a name ending in
-// "." and a folder are left as they are.
-QString WithDefaultExtension(const QString& path, const QString& extension);
+// A saved file's name with the type's extension unless its own name (not its
+// folder's) already ends in one of the dialog's types: the default extension
+// or a "*.ext" pattern of the dialog's Qt filter. "job1" and "line.B" become
+// "job1.qx" and "line.B.qx" (the open dialog's "*.qx" would hide them);
+// "job1.QX", a name ending in "." (the operator's way to say "no extension")
+// and a folder are left as they are.
+QString WithDefaultExtension(const QString& path, const QString& extension, const QString& filter = QString());
 
 struct PrintDialogRequest
 {

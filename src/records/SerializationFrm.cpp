@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScreen>
 
 using enginecall::Ask;
 using enginecall::Try;
@@ -169,6 +170,21 @@ qint32 SerializationFrm::Height(const QWidget* control)
 void SerializationFrm::ResizeTwips(qint32 width, qint32 height)
 {
     setFixedSize(twips::ToPixels(width), twips::ToPixels(height));
+}
+
+void SerializationFrm::KeepOnScreen()
+{
+    const QScreen* screen = this->screen();
+    if (!isVisible() || !screen)
+        return;
+    const QRect room = screen->availableGeometry();
+    // The frame (decorations included) inside the room; a frame larger than
+    // the room keeps its top left corner in it.
+    const QRect frame = frameGeometry();
+    const int x = std::max(room.left(), std::min(frame.left(), room.right() + 1 - frame.width()));
+    const int y = std::max(room.top(), std::min(frame.top(), room.bottom() + 1 - frame.height()));
+    if (x != frame.left() || y != frame.top())
+        move(x, y);
 }
 
 qint32 SerializationFrm::HeightTwips() const
@@ -708,6 +724,7 @@ void SerializationFrm::None_Click()
     ComplexFrame->hide();
     oStaplSerializationIndexRangeFrame->hide();
     captionfit::FitCaptions(this);
+    KeepOnScreen();
 }
 
 void SerializationFrm::SimpleOrComplexLayout(bool complex)
@@ -733,6 +750,7 @@ void SerializationFrm::SimpleOrComplexLayout(bool complex)
     KeepControlsInsideFrames(this);
     captionfit::FitCaptions(this);
     KeepRoomBelowControls(this);
+    KeepOnScreen();
 }
 
 void SerializationFrm::SimpleRadio_Click()
@@ -795,6 +813,7 @@ void SerializationFrm::ArrangeStaplLayout()
     KeepControlsInsideFrames(this);
     captionfit::FitCaptions(this);
     KeepRoomBelowControls(this);
+    KeepOnScreen();
 }
 
 // --- browsing ---

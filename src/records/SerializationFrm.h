@@ -177,6 +177,9 @@ private:
     static qint32 Left(const QWidget* control);
     static qint32 Height(const QWidget* control);
     void ResizeTwips(qint32 width, qint32 height);
+    // A layout that grows the open window moves it back onto its screen's
+    // free area (OK and Cancel stay reachable).
+    void KeepOnScreen();
 
     QButtonGroup* m_typeGroup = nullptr;
     QButtonGroup* m_radixGroup = nullptr;

@@ -445,10 +445,10 @@ TEST_F(JobWindowTest, TheJobDialogsOpenInTheJobFolderElseInTheUsersOwn)
     EXPECT_EQ(ui().Remaining(), 0);
 }
 
-// A job saved under a name typed without an extension gets the job type's
-// extension, so Load Job (which lists *.qx) finds it; a name with its own
-// extension is kept.
-TEST_F(JobWindowTest, SaveJobAsAddsTheJobExtensionToANameTypedWithout)
+// A job saved under a name that does not end in the job type's extension
+// gets it, so Load Job (which lists *.qx) finds it: a name typed without a
+// dot, and one with a dot of its own ("line.B", "board_v1.2", "job3.bak").
+TEST_F(JobWindowTest, SaveJobAsAddsTheJobExtensionUnlessTheNameEndsInIt)
 {
     const QString jobs = tempPath("typed");
     ASSERT_TRUE(QDir().mkpath(jobs));
@@ -463,7 +463,8 @@ TEST_F(JobWindowTest, SaveJobAsAddsTheJobExtensionToANameTypedWithout)
     {
         const char* typed;
         const char* saved;
-    } cases[] = {{"job1", "job1.qx"}, {"lot.v2/job2", "lot.v2/job2.qx"}, {"job3.bak", "job3.bak"}};
+    } cases[] = {{"job1", "job1.qx"},     {"lot.v2/job2", "lot.v2/job2.qx"}, {"job3.bak", "job3.bak.qx"},
+                 {"line.B", "line.B.qx"}, {"board_v1.2", "board_v1.2.qx"},   {"job4.qx", "job4.qx"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         QDir().mkpath(QFileInfo(jobs + "/" + c.typed).absolutePath());
@@ -474,7 +475,8 @@ TEST_F(JobWindowTest, SaveJobAsAddsTheJobExtensionToANameTypedWithout)
         EXPECT_TRUE(QFileInfo(jobs + "/" + c.saved).isFile());
         EXPECT_FALSE(QFileInfo::exists(jobs + "/" + c.typed) && QString(c.typed) != c.saved);
     }
-    EXPECT_EQ(QDir(jobs).entryList({"*.qx"}, QDir::Files), QStringList{"job1.qx"});
+    EXPECT_EQ(QDir(jobs).entryList({"*.qx"}, QDir::Files, QDir::Name),
+              (QStringList{"board_v1.2.qx", "job1.qx", "job3.bak.qx", "job4.qx", "line.B.qx"}));
     EXPECT_EQ(ui().Remaining(), 0);
 }
 

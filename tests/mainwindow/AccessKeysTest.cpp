@@ -11,7 +11,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
@@ -149,6 +151,79 @@ TEST_F(AccessKeysTest, OneRuleFromEveryFocus)
             EXPECT_FALSE(gMainForm->station().RunInProgress());
             EXPECT_EQ(p.BufferTypeGetName(), source);
             EXPECT_EQ(gMainForm->txtNumCopies->text(), quantity);
+        }
+    }
+}
+
+// A keyboard sends the Alt press and release around every access key: the
+// Alt press reaches an open menu first (and closes it), so the next owner
+// must be found without the open menu. On xcb the keys are real X key
+// events (xdotool), through the menu's keyboard grab; elsewhere the same
+// press, key and release go where the window system would send them.
+TEST_F(AccessKeysTest, ASharedKeyPressedAgainWithAltReleasedReachesEachOwnerInTurn)
+{
+    const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
+    // Alt down, the key, Alt up, as a hand does it: each step has arrived
+    // before the next is sent.
+    const auto press = [&](const char* letter, Qt::Key key) {
+        if (x11) {
+            const auto xdotool = [](const QStringList& args) {
+                ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), args), 0) << args.join(' ').toStdString();
+                QTest::qWait(150);
+            };
+            xdotool({QStringLiteral("keydown"), QStringLiteral("alt")});
+            xdotool({QStringLiteral("key"), QString::fromLatin1(letter)});
+            xdotool({QStringLiteral("keyup"), QStringLiteral("alt")});
+            // A button's key clicks it a moment later (animateClick).
+            QTest::qWait(150);
+            return;
+        }
+        const auto target = [] {
+            if (QWidget* popup = QApplication::activePopupWidget())
+                return popup;
+            return QApplication::focusWidget() ? QApplication::focusWidget() : static_cast<QWidget*>(gMainForm);
+        };
+        const QString text = QString::fromLatin1(letter);
+        QTest::simulateEvent(target(), true, Qt::Key_Alt, Qt::AltModifier, QString(), false);
+        QTest::qWait(50);
+        QTest::simulateEvent(target(), true, key, Qt::AltModifier, text, false);
+        QTest::simulateEvent(target(), false, key, Qt::AltModifier, text, false);
+        QTest::qWait(50);
+        QTest::simulateEvent(target(), false, Qt::Key_Alt, Qt::NoModifier, QString(), false);
+        QTest::qWait(150);
+    };
+    frmProgram& p = Operation();
+    const struct
+    {
+        const char* what;
+        const char* letter;
+        Qt::Key key;
+        QStringList presses;
+    } cases[] = {
+        {"Alt+D", "d", Qt::Key_D, {"menu &Device", "button REA&D", "menu &Device", "button REA&D"}},
+        {"Alt+T", "t", Qt::Key_T, {"menu &Tools", "button Op&tions", "menu &Tools"}},
+        {"Alt+S", "s", Qt::Key_S, {"menu &Sealbook", "button &Stop", "menu &Sealbook", "button &Stop"}},
+    };
+    for (const Focus& f : Foci()) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(f.name) + ", " + c.what);
+            p.SelectTab(TabIndex("&Read"));
+            const QString source = p.BufferTypeGetName();
+            QWidget* focus = f.widget();
+            ASSERT_NE(focus, nullptr);
+            focus->setFocus();
+            QTest::qWait(50);
+            ASSERT_EQ(QApplication::focusWidget(), focus);
+            int n = 0;
+            for (const QString& expected : c.presses) {
+                SCOPED_TRACE(++n);
+                press(c.letter, c.key);
+                EXPECT_EQ(Where().toStdString(), expected.toStdString());
+            }
+            if (QWidget* popup = QApplication::activePopupWidget())
+                popup->close();
+            EXPECT_FALSE(gMainForm->station().RunInProgress());
+            EXPECT_EQ(p.BufferTypeGetName(), source);
         }
     }
 }

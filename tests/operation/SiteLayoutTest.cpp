@@ -139,6 +139,42 @@ TEST(SiteLayoutSizes, EveryBoxFitsInAnyFrame)
     }
 }
 
+// The smallest frame gives every box at least the size asked for, and is
+// the smallest that does: a pixel (15 twips) less in either direction
+// leaves some box short. In any larger frame no box is short either.
+TEST(SiteLayoutSizes, TheSmallestFrameGivesEveryBoxItsSmallestSize)
+{
+    const auto shortest = [](qint32 height, qint32 width, int sites, qint16 perGroup, qint32 handler) {
+        CSiteLayout layout;
+        layout.SetupLayout(height, width, sites, perGroup, handler);
+        QSize least(1 << 24, 1 << 24);
+        for (const CSiteLayout::Placement& p : layout.Placements())
+            least = least.boundedTo(QSize(p.width, p.height));
+        return least;
+    };
+    const QSize boxes[] = {{1755, 540}, {900, 330}, {2400, 1000}};
+    for (const QSize& box : boxes) {
+        for (int sites : {1, 2, 4, 8, 16, 32}) {
+            for (qint16 perGroup : {qint16(1), qint16(2), qint16(4)}) {
+                for (qint32 handler : {0, 1, 2}) {
+                    SCOPED_TRACE(testing::Message() << sites << " sites, " << perGroup << " per group, handler "
+                                                    << handler << ", box " << box.width() << "x" << box.height());
+                    const CSiteLayout::FrameSize frame =
+                        CSiteLayout::SmallestFrame(box.height(), box.width(), sites, perGroup, handler);
+                    for (qint32 more : {0, 7, 15, 100, 1000, 4321}) {
+                        const QSize least = shortest(frame.height + more, frame.width + more, sites, perGroup, handler);
+                        ASSERT_GE(least.width(), box.width()) << "+" << more;
+                        ASSERT_GE(least.height(), box.height()) << "+" << more;
+                    }
+                    EXPECT_LT(shortest(frame.height - 15, frame.width, sites, perGroup, handler).height(),
+                              box.height());
+                    EXPECT_LT(shortest(frame.height, frame.width - 15, sites, perGroup, handler).width(), box.width());
+                }
+            }
+        }
+    }
+}
+
 // A site control that records what its host puts into it.
 class RecordingSiteBox : public DispatchObject
 {

@@ -12,6 +12,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
+#include <QMdiArea>
+#include <QScrollBar>
 #include <QRegularExpression>
 #include <QFile>
 #include <QFrame>
@@ -80,25 +82,72 @@ TEST_F(StationPictureTest, EightSiteProgrammerShowsEverySiteBoxInsideItsFrame)
     }
 }
 
-// At the size the station opens with, and at the smallest width of the
-// operation window, every site box shows its state and its counters whole,
-// and the run counters below the boxes stand apart.
-TEST_F(StationPictureTest, EachSiteBoxShowsItsStateAndCountersAtTheOpeningSizeAndTheSmallest)
+// During a run (sites in every state a run shows, counters of one, two and
+// three digits) every site box shows its site, its state and its counters
+// whole at every size the main window can take, from its smallest to beyond
+// the size it opens with, in width and in height: where the window is too
+// small, the inner area's scroll bars reach the rest (no box is cut). The
+// run counters below the boxes stand apart.
+TEST_F(StationPictureTest, EachSiteBoxShowsItsStateAndCountersAtEverySizeTheWindowCanTake)
 {
     StartOnEightSites();
     frmProgram* window = gMainForm->frmP;
     window->ConcurrentOperationBegan();
+    // Devices passed and failed, so that the counters have more digits.
+    const auto runDevices = [&](qint32 site, int passed, int failed) {
+        for (int i = 0; i < passed + failed; ++i) {
+            window->SetSiteStatus(site, 3, 0);
+            window->SetSiteStatus(site, i < passed ? 0 : 1, i < passed ? 0 : 0x21);
+        }
+    };
+    runDevices(1, 12, 3);
+    runDevices(5, 104, 7);
     // Sites in each state a run shows, a failure with its reason.
     const qint32 states[][2] = {{0, 0}, {1, 0x21}, {3, 0}, {4, 0}, {2, 0}, {1, 0x23}, {0, 0}, {3, 0}};
     for (qint32 site = 1; site <= 8; ++site)
         window->SetSiteStatus(site, states[site - 1][0], states[site - 1][1]);
+    QCoreApplication::processEvents();
 
     const QSize opening = gMainForm->size();
-    const QSize sizes[] = {opening, {450, opening.height()}, {455, opening.height()}, {460, opening.height()}};
+    gMainForm->resize(1, 1);
+    QCoreApplication::processEvents();
+    const QSize smallest = gMainForm->size();
+    const QSize largest = opening.expandedTo({700, 560});
+    std::vector<QSize> sizes;
+    for (int w = smallest.width(); w <= largest.width(); ++w)
+        for (int h : {smallest.height(), 420, opening.height(), largest.height()})
+            sizes.push_back({w, h});
+    for (int h = smallest.height(); h <= largest.height(); ++h)
+        for (int w : {smallest.width(), 449, 450, opening.width(), largest.width()})
+            sizes.push_back({w, h});
+
+    QMdiArea* area = gMainForm->mdiArea;
+    QWidget* inner = window->parentWidget(); // the operation window's frame window
+    const QRegularExpression counters(QStringLiteral("^P \\d+  F \\d+  T \\d+$"));
+    const QList<QLabel*> labels = {window->oStaticLabelPassed,    window->m_sDevicesPassedValue,
+                                   window->oStaticLabelFailed,    window->m_sDevicesFailedValue,
+                                   window->oStaticLabelActive,    window->m_sDevicesActiveValue,
+                                   window->oStaticLabelRemaining, window->m_sDevicesRemainingValue};
+    // The first size that fails is told; the others would repeat it.
     for (const QSize& size : sizes) {
+        if (HasFailure())
+            break;
         SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
         gMainForm->resize(size);
         QCoreApplication::processEvents();
+        // What the inner area cannot show, its scroll bars reach.
+        const QSize view = area->viewport()->size();
+        if (inner->width() > view.width()) {
+            EXPECT_TRUE(area->horizontalScrollBar()->isVisible());
+            EXPECT_GE(area->horizontalScrollBar()->maximum(), inner->width() - view.width());
+        }
+        if (inner->height() > view.height()) {
+            EXPECT_TRUE(area->verticalScrollBar()->isVisible());
+            EXPECT_GE(area->verticalScrollBar()->maximum(), inner->height() - view.height());
+        }
+        const QRect frame = InWindow(window->fraConcurrent, window);
+        EXPECT_TRUE(window->rect().contains(frame));
+        std::vector<QRect> boxes;
         for (const auto& box : window->SiteBox) {
             QWidget* widget = box->Control()->Widget();
             // The box's own words for its state, and what it shows.
@@ -114,18 +163,16 @@ TEST_F(StationPictureTest, EachSiteBoxShowsItsStateAndCountersAtTheOpeningSizeAn
             };
             EXPECT_TRUE(whole(state));
             EXPECT_TRUE(whole(widget->accessibleName()));
-            EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const QString& line) {
-                return QRegularExpression(QStringLiteral("^P \\d+  F \\d+  T \\d+$")).match(line).hasMatch();
-            }));
+            EXPECT_TRUE(std::any_of(shown.begin(), shown.end(),
+                                    [&](const QString& line) { return counters.match(line).hasMatch(); }));
+            const QRect r = InWindow(widget, window);
+            EXPECT_TRUE(frame.contains(r));
+            for (const QRect& other : boxes)
+                EXPECT_FALSE(other.intersects(r));
+            boxes.push_back(r);
         }
         // Passed, Failed, Active, Remaining and their values: inside the
-        // frame, none over another.
-        const QList<QLabel*> labels = {window->oStaticLabelPassed,    window->m_sDevicesPassedValue,
-                                       window->oStaticLabelFailed,    window->m_sDevicesFailedValue,
-                                       window->oStaticLabelActive,    window->m_sDevicesActiveValue,
-                                       window->oStaticLabelRemaining, window->m_sDevicesRemainingValue};
-        const QRect frame = InWindow(window->fraConcurrent, window);
-        // What each label shows: its text's own width from its left.
+        // frame, below the boxes, none over another.
         const auto textRect = [&](const QLabel* label) {
             const QRect r = InWindow(label, window);
             return QRect(r.topLeft(), QSize(label->fontMetrics().horizontalAdvance(label->text()), r.height()));
@@ -133,6 +180,8 @@ TEST_F(StationPictureTest, EachSiteBoxShowsItsStateAndCountersAtTheOpeningSizeAn
         for (int i = 0; i < labels.size(); ++i) {
             const QRect a = textRect(labels[i]);
             EXPECT_TRUE(frame.contains(a)) << labels[i]->objectName().toStdString();
+            for (const QRect& box : boxes)
+                EXPECT_FALSE(box.intersects(a)) << labels[i]->objectName().toStdString();
             for (int j = 0; j < labels.size(); ++j) {
                 // A label's box must not reach over another's text.
                 if (j != i)
@@ -141,6 +190,15 @@ TEST_F(StationPictureTest, EachSiteBoxShowsItsStateAndCountersAtTheOpeningSizeAn
                         << " " << labels[i]->text().toStdString();
             }
         }
+    }
+
+    // The picture of the station at its smallest size during the run.
+    const QString picture = qEnvironmentVariable("TARVO_SCREENSHOT");
+    if (!picture.isEmpty()) {
+        gMainForm->resize(smallest);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(gMainForm->grab().save(picture + "-smallest.png"));
+        EXPECT_TRUE(window->grab().save(picture + "-smallest-operation-window.png"));
     }
 }
 

@@ -153,24 +153,36 @@ TEST_F(UiServiceTest, ScriptedPrintDialogSetsUpAPdfFileAPrinterOrNothing)
     EXPECT_TRUE(recorder.failures.isEmpty()) << recorder.failures.join("; ").toStdString();
 }
 
-TEST(DefaultExtensionTest, OnlyANameTypedWithoutExtensionGetsTheTypes)
+TEST(DefaultExtensionTest, ANameNotEndingInOneOfTheDialogsTypesGetsTheDefault)
 {
+    const QString jobs = QtFileFilter("QX Job File (*.qx)|*.qx|All Files (*.*)|*.*");
+    const QString patterns = QtFileFilter("Data|*.hex;*.s19|All Files (*.*)|*.*");
     const struct
     {
         const char* typed;
         const char* extension;
+        QString filter;
         const char* saved;
     } cases[] = {
-        {"/data/job1", "qx", "/data/job1.qx"},
-        {"/data/lot.7/job1", "qx", "/data/lot.7/job1.qx"}, // a dot in the folder is no extension
-        {"/data/job1.qx", "qx", "/data/job1.qx"},
-        {"/data/summary.log", "txt", "/data/summary.log"}, // an extension of the operator's own stays
-        {"/data/job1.", "qx", "/data/job1."},
-        {"/data/job1", "", "/data/job1"}, // no type: as typed
-        {"", "qx", ""},                   // cancelled stays cancelled
+        {"/data/job1", "qx", jobs, "/data/job1.qx"},
+        {"/data/lot.7/job1", "qx", jobs, "/data/lot.7/job1.qx"}, // a dot in the folder is no extension
+        {"/data/job1.qx", "qx", jobs, "/data/job1.qx"},
+        {"/data/JOB1.QX", "qx", jobs, "/data/JOB1.QX"},
+        // A dot inside the name is not one of the types: Load Job's "*.qx"
+        // would hide the file.
+        {"/data/line.B", "qx", jobs, "/data/line.B.qx"},
+        {"/data/board_v1.2", "qx", jobs, "/data/board_v1.2.qx"},
+        {"/data/job1.qx.bak", "qx", jobs, "/data/job1.qx.bak.qx"},
+        {"/data/summary.log", "txt", QString(), "/data/summary.log.txt"},
+        // Any of the filter's types stays, "*" names none.
+        {"/data/out.s19", "hex", patterns, "/data/out.s19"},
+        {"/data/out.srec", "hex", patterns, "/data/out.srec.hex"},
+        {"/data/job1.", "qx", jobs, "/data/job1."}, // a final "." asks for no extension
+        {"/data/job1", "", jobs, "/data/job1"},     // no type: as typed
+        {"", "qx", jobs, ""},                       // cancelled stays cancelled
     };
     for (const auto& c : cases)
-        EXPECT_EQ(WithDefaultExtension(c.typed, c.extension), c.saved) << c.typed;
+        EXPECT_EQ(WithDefaultExtension(c.typed, c.extension, c.filter), c.saved) << c.typed;
 }
 
 // The save dialogs of both services give the name with the type's extension;
@@ -179,34 +191,40 @@ TEST(DefaultExtensionTest, OnlyANameTypedWithoutExtensionGetsTheTypes)
 TEST_F(UiServiceTest, SaveDialogsAddTheDefaultExtension)
 {
     Recorder recorder;
-    auto scripted = recorder.make({"/data/job1", "/data/job1"}, ScriptedUiService::WhenExhausted::Fail);
+    auto scripted = recorder.make({"/data/job1", "/data/line.B", "/data/job1"}, ScriptedUiService::WhenExhausted::Fail);
     EXPECT_EQ(scripted->GetSaveFileName({"Save Job As", "", "", "", "qx"}), "/data/job1.qx");
+    EXPECT_EQ(scripted->GetSaveFileName({"Save Job As", "QX Job File (*.qx)", "", "", "qx"}), "/data/line.B.qx");
     EXPECT_EQ(scripted->GetSaveFileName({"Save Job As", "", "", ""}), "/data/job1");
 
     const QString folder = tempPath("dialog");
     ASSERT_TRUE(QDir().mkpath(folder));
     WriteAll(folder + "/job1.qx", "earlier job");
+    WriteAll(folder + "/line.B.qx", "earlier job");
     QtUiService qt;
-    QStringList asked;
-    const auto typeName = [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        ASSERT_NE(name, nullptr);
-        name->setText(QStringLiteral("job1"));
-        // The replace question: note it and answer Yes.
-        QTimer::singleShot(0, [&] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                asked << box->text();
-                box->button(QMessageBox::Yes)->click();
-            }
-        });
-        QTest::keyClick(name, Qt::Key_Return);
-    };
-    QTimer::singleShot(0, typeName);
-    EXPECT_EQ(qt.GetSaveFileName({"Save Job As", "QX Job File (*.qx)", folder, "", "qx"}), folder + "/job1.qx");
-    ASSERT_EQ(asked.size(), 1);
-    EXPECT_TRUE(asked[0].contains("job1.qx")) << asked[0].toStdString();
+    for (const QString typed : {"job1", "line.B"}) {
+        SCOPED_TRACE(typed.toStdString());
+        QStringList asked;
+        const auto typeName = [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->setText(typed);
+            // The replace question: note it and answer Yes.
+            QTimer::singleShot(0, [&] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    asked << box->text();
+                    box->button(QMessageBox::Yes)->click();
+                }
+            });
+            QTest::keyClick(name, Qt::Key_Return);
+        };
+        QTimer::singleShot(0, typeName);
+        EXPECT_EQ(qt.GetSaveFileName({"Save Job As", "QX Job File (*.qx)", folder, "", "qx"}),
+                  folder + "/" + typed + ".qx");
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_TRUE(asked[0].contains(typed + ".qx")) << asked[0].toStdString();
+    }
 }
 
 TEST(QtFileFilterTest, CommonDialogFiltersBecomeQtFilters)

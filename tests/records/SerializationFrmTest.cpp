@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 
 namespace {
@@ -404,6 +405,52 @@ TEST_F(SerializationDialogTest, EachLayoutFitsASmallScreenWithItsLabelsInsideThe
         if (!picture.isEmpty())
             dialog->grab().save(picture + option->objectName() + ".png");
         dialog->Cancel->click();
+    }
+}
+
+// Opened from a main window low on the screen, the dialog shows the None
+// layout near the screen's bottom; choosing Simple or Complex makes it grow
+// downward, and it moves up so that all of it, OK and Cancel included,
+// stays on the screen (under Xvfb at 1024x768 as on an operator's small
+// screen). With TARVO_SCREENSHOT naming a file prefix, the screen is saved.
+TEST_F(SerializationDialogTest, GrowingFromNoneStaysOnTheScreen)
+{
+    QWidget main;
+    main.setWindowTitle("Tarvo");
+    const QRect room = main.screen()->availableGeometry();
+    main.resize(626, 452);
+    main.move(room.left() + 20, room.bottom() + 1 - 452);
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    const auto onScreen = [&](const QWidget* w) {
+        return room.contains(QRect(w->mapToGlobal(QPoint(0, 0)), w->size()));
+    };
+    for (QRadioButton* option : {dialog->SimpleRadio, dialog->ComplexRadio}) {
+        SCOPED_TRACE(option->objectName().toStdString());
+        dialog->SelectOption(dialog->None);
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        // Where a dialog centred on the low main window stands: its bottom
+        // on the screen's.
+        dialog->move(dialog->x(), room.bottom() + 1 - dialog->frameGeometry().height());
+        QTest::qWait(50);
+        const QRect small = dialog->frameGeometry();
+        ASSERT_TRUE(room.contains(small));
+        QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(5, option->height() / 2));
+        QTest::qWait(100);
+        ASSERT_TRUE(option->isChecked());
+        EXPECT_GT(dialog->height(), small.height());
+        EXPECT_TRUE(room.contains(dialog->frameGeometry()))
+            << dialog->frameGeometry().y() << "+" << dialog->frameGeometry().height() << " in " << room.y() << "+"
+            << room.height();
+        EXPECT_TRUE(onScreen(dialog->OK) && dialog->OK->isVisible());
+        EXPECT_TRUE(onScreen(dialog->Cancel) && dialog->Cancel->isVisible());
+        const QString picture = qEnvironmentVariable("TARVO_SCREENSHOT");
+        if (!picture.isEmpty())
+            dialog->screen()->grabWindow(0).save(picture + "grown-" + option->objectName() + ".png");
+        QTest::mouseClick(dialog->Cancel, Qt::LeftButton);
+        EXPECT_FALSE(dialog->isVisible());
     }
 }
 

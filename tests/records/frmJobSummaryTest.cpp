@@ -167,6 +167,11 @@ TEST_F(JobSummaryWindowTest, SavesTheReportAsOneQuotedItemWithCrLf)
     w.cmdSave->click();
     EXPECT_EQ(Contents(tempPath("lot7.txt")), bytes);
     EXPECT_FALSE(QFileInfo::exists(tempPath("lot7")));
+    // So is one whose name holds a dot: "board_v1.2" is no summary type.
+    ui().Answer(tempPath("board_v1.2"));
+    w.cmdSave->click();
+    EXPECT_EQ(Contents(tempPath("board_v1.2.txt")), bytes);
+    EXPECT_FALSE(QFileInfo::exists(tempPath("board_v1.2")));
 
     // Cancel writes nothing; a failed save says so, naming the file.
     ui().Answer("");
