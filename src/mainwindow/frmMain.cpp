@@ -563,7 +563,6 @@ void frmMain::LoadCommandLineJobFile(const QString& file)
             frmP->AddStatusTextLine(QStringLiteral("Loading ") + file + QStringLiteral("..."));
             qint32 result = 0;
             LoadSKAutoFileCore(file, result, true);
-            m_commandLineJobTaken = result == 0;
             frmP->AddStatusTextLine(result != 0 ? QStringLiteral("Failed to load ") + file + QStringLiteral(".")
                                                 : file + QStringLiteral(" loaded."));
         } else {
@@ -576,7 +575,6 @@ void frmMain::LoadCommandLineJobFile(const QString& file)
         data.skType = 1;
         qint32 result = 0;
         LoadJob(file, result);
-        m_commandLineJobTaken = result == 0;
         if (result != 0)
             frmP->AddStatusTextLine(QStringLiteral("Failed to load ") + file + QStringLiteral("."));
     } else {
@@ -603,9 +601,13 @@ void frmMain::ExecuteCommandLineArguments()
 
 void frmMain::RefuseCommandLineChangesInOperatorMode()
 {
-    // The job's own device replaced the command line's when it loaded; the
-    // names are given up so that no later reload or load takes them.
-    if (!m_commandLineJobTaken || !pgmrData().bStartInOperatorMode)
+    // Whichever path took the job at start ("-SK", or the last job taken
+    // back in operator mode, kept also when "-SK" failed), operator mode
+    // keeps it as the windows do. The job's own device replaced the command
+    // line's when it loaded; the names are given up so that no later reload
+    // or load takes them.
+    const ProgrammerClass& data = pgmrData();
+    if (data.strJobName.isEmpty() || !data.bStartInOperatorMode)
         return;
     const struct
     {

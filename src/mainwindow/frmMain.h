@@ -462,7 +462,7 @@ private:
     void WriteSettingsAtUnload();
     void LoadCommandLineJobFile(const QString& file);
     // The command line's device and data file, given up when the job taken
-    // from it is in operator mode: told, not carried out.
+    // at start is in operator mode: told, not carried out.
     void RefuseCommandLineChangesInOperatorMode();
 
     // --- job files (frmMainJobs.cpp) ---
@@ -547,8 +547,6 @@ private:
     bool m_loaded = false;
     bool m_unloaded = false;
     bool m_commandLineActionFailed = false;
-    // The job named by "-SK" was taken at start.
-    bool m_commandLineJobTaken = false;
     bool m_operationUnloaded = false;
     bool bOperationWindowPlaced = false;
     // Held while this station uses the engine's folder: another station

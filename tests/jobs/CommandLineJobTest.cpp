@@ -439,3 +439,106 @@ TEST_F(ForgedJobProcessTest, AJobAskingForAFourGiBBufferIsRefusedAndTheStationSt
 }
 
 } // namespace
+
+namespace {
+
+// A station that starts in operator mode takes its last job back
+// (InitializeGui) before the command-line actions run: a locked job taken
+// that way is kept from the command line's device and data file as one
+// named by "-SK" is, also when "-SK" then names a job that cannot be taken.
+// In supervisor mode the data file is taken as before.
+class LockedJobTakenBackTest : public CommandLineJobTest
+{
+protected:
+    void SetUp() override
+    {
+        CommandLineJobTest::SetUp();
+        ASSERT_TRUE(start("-device AM27C512"));
+        MarkBufferFromFile();
+        QXPgmrControl& e = gMainForm->QXProgrammer;
+        e.ChangeSealbookPassword(QString(), QStringLiteral("super"));
+        bool op = true, mark = false;
+        e.SealbookConfigure210(op, QString(), mark);
+        DataBuffer::Instance().Resize(kJobData.size());
+        DataBuffer::Instance().Write(0, reinterpret_cast<const quint8*>(kJobData.constData()), kJobData.size());
+        bool ok = false;
+        gMainForm->ExecSaveJobCmd(1, job, ok);
+        ASSERT_TRUE(ok);
+        stop();
+        WriteAll(pattern, QByteArray(4096, '\x3c'));
+    }
+    static QString BlackBox()
+    {
+        return QString::fromUtf8(
+            ReadAll(qEnvironmentVariable("XDG_DATA_HOME") + "/Corvane/QXEngine/DATALOG/BlackBox.log"));
+    }
+
+    const QByteArray kJobData = QByteArray(64, '\x11');
+    const QString job = tempPath("line5.qx");
+    const QString pattern = tempPath("p.bin");
+};
+
+TEST_F(LockedJobTakenBackTest, TheCommandLineChangesTheJobTakenBackOnlyInSupervisorMode)
+{
+    const struct
+    {
+        const char* name;
+        bool operatorMode;
+        const char* commandLineJob; // under the test's folder; none when empty
+        bool refused;
+    } cases[] = {
+        {"operator mode", true, "", true},
+        {"operator mode, -SK not taken", true, "missing.qx", true},
+        {"supervisor mode", false, "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(start());
+        QXPgmrControl& e = gMainForm->QXProgrammer;
+        // With a programmer on its port the station starts in the mode of
+        // the engine's own Sealbook setting.
+        ASSERT_NE(e.PortIndex(), 0);
+        bool op = c.operatorMode, mark = false;
+        e.SealbookConfigure210(op, QStringLiteral("super"), mark);
+        ProgrammerClass& d = data();
+        d.bAutoLoadJob = true;
+        d.strJobName = job;
+        gMainForm->bInitialized = false;
+        gCmdLineJobFile = *c.commandLineJob ? tempPath(QString::fromLatin1(c.commandLineJob)) : QString();
+        SetCmdLineDevice(QStringLiteral("NV29F040"));
+        SetCmdLineDataFile(pattern);
+        operationWindow().cboStatus->clear();
+        QFile::remove(qEnvironmentVariable("XDG_DATA_HOME") + "/Corvane/QXEngine/DATALOG/BlackBox.log");
+
+        // Start-up's last steps, in its order.
+        gMainForm->InitializeGui();
+        const QString checksum = e.ChecksumText();
+        gMainForm->ExecuteCommandLineArguments();
+        ClearCommandLineFiles();
+
+        const QStringList status = statusLines();
+        const QString log = BlackBox();
+        const QStringList refusals{
+            "-device NV29F040 refused: the job cannot be changed in operator mode.",
+            "-prog_file " + pattern + " refused: the job cannot be changed in operator mode.",
+        };
+        for (const QString& refusal : refusals) {
+            EXPECT_EQ(status.contains(refusal), c.refused) << status.join('\n').toStdString();
+            EXPECT_EQ(log.contains(refusal), c.refused) << log.toStdString();
+        }
+        if (c.refused) {
+            EXPECT_TRUE(status.contains("Job " + job + " loaded.")) << status.join('\n').toStdString();
+            EXPECT_TRUE(d.bStartInOperatorMode);
+            EXPECT_EQ(e.DeviceName(), "AM27C512");
+            EXPECT_EQ(DataBuffer::Instance().Bytes(0, kJobData.size()), kJobData);
+            EXPECT_EQ(e.ChecksumText(), checksum);
+            EXPECT_NE(d.strFileName, "p.bin");
+        } else {
+            EXPECT_EQ(d.strFileName, "p.bin");
+            EXPECT_EQ(DataBuffer::Instance().Bytes(0, 64), QByteArray(64, '\x3c'));
+        }
+        stop();
+    }
+}
+
+} // namespace
