@@ -3,6 +3,7 @@
 // that the station knows is told in a status line naming the file and why,
 // and the station stays as it was.
 #include "../mainwindow/MainWindowFixture.h"
+#include "../support/FileBytes.h"
 
 #include "JobFile.h"
 #include "automation/frmH950HdlrContainer.h"
@@ -35,16 +36,21 @@ protected:
         gMainForm = nullptr;
         ReleaseInstanceLock();
     }
-    static void WriteAll(const QString& path, const QByteArray& bytes)
+    // A station on AM27C512 locks its job with "super", to start in operator
+    // mode, and saves it with the given data; it stays up, in that mode.
+    void SaveLockedJob(const QString& path, const QByteArray& bytes)
     {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(bytes);
-    }
-    static QByteArray ReadAll(const QString& path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        ASSERT_TRUE(start("-device AM27C512"));
+        MarkBufferFromFile();
+        QXPgmrControl& e = gMainForm->QXProgrammer;
+        e.ChangeSealbookPassword(QString(), QStringLiteral("super"));
+        bool op = true, mark = false;
+        e.SealbookConfigure210(op, QString(), mark);
+        DataBuffer::Instance().Resize(bytes.size());
+        DataBuffer::Instance().Write(0, reinterpret_cast<const quint8*>(bytes.constData()), bytes.size());
+        bool ok = false;
+        gMainForm->ExecSaveJobCmd(1, path, ok);
+        ASSERT_TRUE(ok);
     }
     // A job of the given device saved by a station, which then closes on
     // another device.
@@ -226,18 +232,9 @@ protected:
     void SetUp() override
     {
         CommandLineJobTest::SetUp();
-        ASSERT_TRUE(start("-device AM27C512"));
-        MarkBufferFromFile();
+        ASSERT_NO_FATAL_FAILURE(SaveLockedJob(job, QByteArray(64, '\x11')));
         QXPgmrControl& e = gMainForm->QXProgrammer;
-        e.ChangeSealbookPassword(QString(), QStringLiteral("super"));
         bool op = true, mark = false;
-        e.SealbookConfigure210(op, QString(), mark);
-        const QByteArray pattern(64, '\x11');
-        DataBuffer::Instance().Resize(pattern.size());
-        DataBuffer::Instance().Write(0, reinterpret_cast<const quint8*>(pattern.constData()), pattern.size());
-        bool ok = false;
-        gMainForm->ExecSaveJobCmd(1, job, ok);
-        ASSERT_TRUE(ok);
         data().udtHandlerType = 1;
         qint32 result = -1;
         gMainForm->SaveSKAutoFile(autoFile, result, true);
@@ -374,11 +371,7 @@ TEST_F(ForgedJobProcessTest, AJobAskingForAFourGiBBufferIsRefusedAndTheStationSt
 {
     const QString dataFile = tempPath("small.bin");
     const QByteArray pattern(1000, '\x5a');
-    {
-        QFile f(dataFile);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(pattern);
-    }
+    WriteAll(dataFile, pattern);
     JobFile job;
     job.version = JobFile::kOldVersion;
     job.Set("JobInfo", "QXType", "SK");
@@ -401,41 +394,55 @@ TEST_F(ForgedJobProcessTest, AJobAskingForAFourGiBBufferIsRefusedAndTheStationSt
     for (const auto& [key, value] : values)
         job.Set("DataPattern", QString::fromLatin1(key), value);
     const QString jobFile = tempPath("forged4g.qx");
-    {
-        QFile f(jobFile);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(job.Serialize());
-    }
+    WriteAll(jobFile, job.Serialize());
 
     QProcessEnvironment env = childEnvironment();
     env.insert("TARVO_UI_SCRIPT", "/dev/null");
     env.insert("TARVO_ENGINE_FAULTS", "delay=0");
     env.insert("TARVO_TEST_CLOSE_AFTER_MS", "120000");
-    QProcess station;
-    station.setProcessEnvironment(env);
-    station.start(BinDir() + "/tarvo", {"-SK", jobFile});
-    ASSERT_TRUE(station.waitForStarted());
-
+    env.insert("TARVO_REPORT_SHOWN", "1");
     const QString log = env.value("XDG_DATA_HOME") + "/Corvane/QXEngine/DATALOG/BlackBox.log";
-    const QString told = "Failed to load the job. The data pattern file " + dataFile;
-    QString text;
-    for (int i = 0; i < 600 && station.state() == QProcess::Running && !text.contains(told); ++i) {
-        station.waitForFinished(100);
-        QFile f(log);
-        if (f.open(QIODevice::ReadOnly))
-            text = QString::fromUtf8(f.readAll());
-    }
+
+    // Starts the station with args and waits until it stands; returns its
+    // peak memory then (0 when it did not stand), leaving it running.
+    QProcess station;
+    const auto standingPeak = [&](const QStringList& args) -> qint64 {
+        station.setProcessEnvironment(env);
+        station.start(BinDir() + "/tarvo", args);
+        if (!station.waitForStarted())
+            return 0;
+        QString out;
+        for (int i = 0; i < 600 && station.state() == QProcess::Running && !out.contains("shown\n"); ++i) {
+            station.waitForReadyRead(100);
+            out += QString::fromUtf8(station.readAllStandardOutput());
+        }
+        return station.state() == QProcess::Running ? PeakKiB(station.processId()) : 0;
+    };
+    const auto endStation = [&] {
+        station.terminate();
+        ASSERT_TRUE(station.waitForFinished(60000));
+        EXPECT_EQ(station.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(station.exitCode(), 0) << station.readAllStandardError().toStdString();
+    };
+
+    // What the station takes without the job: the yardstick for a build
+    // whose allocator (the sanitizer's) costs more than the program's own.
+    const qint64 baseline = standingPeak({"-device", "AM27C512"});
+    ASSERT_GT(baseline, 0) << station.readAllStandardError().toStdString();
+    endStation();
+    QFile::remove(log);
+
+    const qint64 peak = standingPeak({"-SK", jobFile});
     ASSERT_EQ(station.state(), QProcess::Running) << station.readAllStandardError().toStdString();
-    EXPECT_TRUE(text.contains(told)) << text.toStdString();
+    const QString text = ReadAll(log);
+    EXPECT_TRUE(text.contains("Failed to load the job. The data pattern file " + dataFile)) << text.toStdString();
     EXPECT_TRUE(text.contains("Failed to load " + jobFile + ".")) << text.toStdString();
-    const qint64 peak = PeakKiB(station.processId());
-    std::printf("station peak memory: %lld KiB\n", peak);
-    EXPECT_GT(peak, 0);
+    std::printf("station peak memory: %lld KiB (%lld KiB without the job)\n", peak, baseline);
+    EXPECT_LT(peak - baseline, 32 * 1024) << "peak memory " << peak << " KiB against " << baseline;
+#if !defined(__SANITIZE_ADDRESS__)
     EXPECT_LT(peak, 100 * 1024) << "peak memory " << peak << " KiB";
-    station.terminate();
-    ASSERT_TRUE(station.waitForFinished(60000));
-    EXPECT_EQ(station.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(station.exitCode(), 0) << station.readAllStandardError().toStdString();
+#endif
+    endStation();
 }
 
 } // namespace
@@ -453,17 +460,7 @@ protected:
     void SetUp() override
     {
         CommandLineJobTest::SetUp();
-        ASSERT_TRUE(start("-device AM27C512"));
-        MarkBufferFromFile();
-        QXPgmrControl& e = gMainForm->QXProgrammer;
-        e.ChangeSealbookPassword(QString(), QStringLiteral("super"));
-        bool op = true, mark = false;
-        e.SealbookConfigure210(op, QString(), mark);
-        DataBuffer::Instance().Resize(kJobData.size());
-        DataBuffer::Instance().Write(0, reinterpret_cast<const quint8*>(kJobData.constData()), kJobData.size());
-        bool ok = false;
-        gMainForm->ExecSaveJobCmd(1, job, ok);
-        ASSERT_TRUE(ok);
+        ASSERT_NO_FATAL_FAILURE(SaveLockedJob(job, kJobData));
         stop();
         WriteAll(pattern, QByteArray(4096, '\x3c'));
     }
