@@ -213,6 +213,7 @@ void CJobControlImpl::DoBeginJob()
         // the Action button starts it; the handler's JobComplete ends it.
         m_bHandlerJob = true;
         m_noticeGiven = false;
+        silence->LeaveBoxesToTheEngine();
         m_handlerSilence = std::move(silence);
         if (!enginecall::Ask([&] { return host->StartHandlerSession(); }, false) && m_bHandlerJob) {
             // No session runs, so no JobComplete will come: the job ends here.

@@ -1,6 +1,5 @@
 #include "ClientCallSilence.h"
 
-#include "AutomationHost.h"
 #include "ClientJobSilence.h"
 
 bool ClientCallSilence::Unattended()
@@ -12,11 +11,5 @@ bool ClientCallSilence::Unattended()
 
 void ClientCallSilence::Unshown(const QString& title, const QString& text)
 {
-    AutomationHost* host = Host();
-    if (!host)
-        return;
-    host->OperationStatusText(!text.isEmpty() ? text
-                                              : QStringLiteral("\"") + title
-                                      + QStringLiteral("\" was not shown during an automation client's "
-                                                       "call: taken as cancelled."));
+    ClientJobSilence::TellUnshown(title, text, QStringLiteral("call"));
 }

@@ -9,6 +9,7 @@ ClientJobSilence::ClientJobSilence()
     AutomationHost* host = Host();
     if (!host || !Enabled())
         return;
+    m_silent = true;
     try {
         m_before = host->SilentMode();
         if (!m_before)
@@ -39,4 +40,20 @@ bool ClientJobSilence::Enabled()
                        QStringLiteral("SilentClientJobs"), cRegistry::REG_DWORD, 1)
                .toInt()
         != 0;
+}
+
+void ClientJobSilence::Unshown(const QString& title, const QString& text)
+{
+    TellUnshown(title, text, QStringLiteral("job"));
+}
+
+void ClientJobSilence::TellUnshown(const QString& title, const QString& text, const QString& work)
+{
+    AutomationHost* host = Host();
+    if (!host)
+        return;
+    host->OperationStatusText(!text.isEmpty() ? text
+                                              : QStringLiteral("\"") + title
+                                      + QStringLiteral("\" was not shown during an automation client's ") + work
+                                      + QStringLiteral(": taken as cancelled."));
 }

@@ -11,6 +11,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QThread>
@@ -182,6 +185,42 @@ TEST_F(LockedJobBusTest, AClientsRefusedSaveShowsNoBox)
     EXPECT_FALSE(UiLog().contains("Please save the buffer")) << UiLog().toStdString();
     EXPECT_TRUE(BlackBox().contains("Automation client's save: Please save the buffer to a file and then save the job "
                                     "again."))
+        << BlackBox().toStdString();
+}
+
+// A client's job named by its file (CQxProgrammer.BeginJob) whose load meets
+// what the station shows in a box (the save that follows the load refuses a
+// device whose configuration a job cannot keep): the job waits on no box
+// either; the text goes to the black-box log and the job runs to its end.
+TEST_F(LockedJobBusTest, AClientsJobFileLoadShowsNoBox)
+{
+    SelectDeviceAtStart(kDevice);
+    const QString pattern = tempPath("pattern.bin");
+    WriteAll(pattern, QByteArray(256, '\x5a'));
+    const QString job = tempPath("special.qx");
+    QProcessEnvironment env = BusEnvironment();
+    env.insert("TARVO_ENGINE_FAULTS", "delay=0");
+    StartDaemon(env);
+    const ProcessResult saved = Python({"save", pattern, job});
+    ASSERT_EQ(saved.out.trimmed(), "saved") << saved.err.toStdString();
+    // The same job for a device with a special configuration.
+    QString reason;
+    std::optional<JobFile> special = JobFile::Read(job, reason);
+    ASSERT_TRUE(special) << reason.toStdString();
+    special->Set(QStringLiteral("Device"), QStringLiteral("Name"), QStringLiteral("NV30F1G08"));
+    WriteAll(job, special->Serialize());
+    QFile::remove(tempPath("ui.log"));
+
+    // The session's handler program places and picks the device.
+    const ProcessResult r = RunPython(
+        {QStringLiteral(TARVO_SOURCE_DIR) + "/tests/automation/programmer_client.py",
+         QString::fromUtf8(
+             QJsonDocument(QJsonArray{QJsonObject{{"quantity", 1}, {"file", job}}}).toJson(QJsonDocument::Compact))},
+        60000);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.endsWith("complete 0\n")) << r.out.toStdString() << r.err.toStdString();
+    EXPECT_EQ(UiLog().toStdString(), "");
+    EXPECT_TRUE(BlackBox().contains("Cannot save the job. Special configure is not supported in Sealbook."))
         << BlackBox().toStdString();
 }
 
