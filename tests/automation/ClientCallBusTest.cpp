@@ -164,10 +164,16 @@ protected:
 
 // A malformed Intel HEX file: a record that says 16 bytes, and a cut line.
 const QByteArray kMalformedHex(":10000000FFFFFFFF\n:1000");
+// Eight bytes at address 0, and eight at 0x20000, past the end of a 64 KiB
+// device's buffer.
+const QByteArray kEightBytesHex(":080000000102030405060708D4\n:00000001FF\n");
+const QByteArray kPastTheDeviceHex(":020000040002F8\n:080000000102030405060708D4\n:00000001FF\n");
 
 TEST_F(ClientCallBusTest, ACallThatWouldShowABoxIsAnsweredAtOnceWithItsErrorAndShowsNone)
 {
     const QString malformed = WriteFile("malformed.hex", kMalformedHex);
+    const QString eightBytes = WriteFile("eight.hex", kEightBytesHex);
+    const QString pastTheDevice = WriteFile("past.hex", kPastTheDeviceHex);
     const QString longTopic(100000, QLatin1Char('t'));
     struct Row
     {
@@ -175,21 +181,36 @@ TEST_F(ClientCallBusTest, ACallThatWouldShowABoxIsAnsweredAtOnceWithItsErrorAndS
         const char* member;
         QJsonArray args;
         const char* answer; // "ok" or the error's name
-        const char* logged; // the box's text, in the black-box log instead
+        const char* logged; // the box's text, in the black-box log instead; none when no box would show
     };
-    const Row rows[] = {
-        {"CJobControl", "LoadPatternFile", {malformed, 1}, "CJOBCONTROL_E_ERRORLOADINGFILE", "Error loading the file!"},
-        // No help viewer under the offscreen platform: the SysInfo box.
-        {"CQxProgrammer", "LaunchHelp", {longTopic}, "ok", "Help cannot be displayed because no viewer"},
-    };
-    QJsonArray calls;
-    for (const Row& row : rows)
-        calls.append(QJsonArray{row.cls, row.member, row.args});
-    const QString callsText = QString::fromUtf8(QJsonDocument(calls).toJson(QJsonDocument::Compact));
+    const char* const kLoadError = "CJOBCONTROL_E_ERRORLOADINGFILE";
+    const char* const kFileLoading = "Error loading the file!";
 
-    // With a device, and with none selected (the load then has no buffer).
-    for (const bool device : {true, false}) {
+    // With none selected first (a fresh station: the load has no buffer),
+    // then with a device.
+    for (const bool device : {false, true}) {
         SCOPED_TRACE(device ? "device" : "no device");
+        // Each box the engine's refusal of a pattern file would show is the
+        // "File Loading" box. The rows run in turn in one client on one
+        // station: the STAPL row, whose refusal also sets the default
+        // configuration (the device is dropped), goes last.
+        const char* const soundLoad = device ? "ok" : kLoadError;
+        const Row rows[] = {
+            {"CJobControl", "LoadPatternFile", {malformed, 1}, kLoadError, kFileLoading},
+            // A format this engine does not read (POF).
+            {"CJobControl", "LoadPatternFile", {eightBytes, 4}, kLoadError, kFileLoading},
+            {"CJobControl", "LoadPatternFile", {pastTheDevice, 1}, kLoadError, kFileLoading},
+            // A sound file loads when there is a buffer to take it.
+            {"CJobControl", "LoadPatternFile", {eightBytes, 1}, soundLoad, device ? nullptr : kFileLoading},
+            // No help viewer under the offscreen platform: the SysInfo box.
+            {"CQxProgrammer", "LaunchHelp", {longTopic}, "ok", "Help cannot be displayed because no viewer"},
+            {"CJobControl", "LoadPatternFile", {malformed, 16}, kLoadError, kFileLoading},
+        };
+        QJsonArray calls;
+        for (const Row& row : rows)
+            calls.append(QJsonArray{row.cls, row.member, row.args});
+        const QString callsText = QString::fromUtf8(QJsonDocument(calls).toJson(QJsonDocument::Compact));
+
         if (device)
             SelectDeviceAtStart("AM27C512");
         else
@@ -202,11 +223,20 @@ TEST_F(ClientCallBusTest, ACallThatWouldShowABoxIsAnsweredAtOnceWithItsErrorAndS
         const QStringList answers = r.out.split('\n', Qt::SkipEmptyParts);
         ASSERT_EQ(answers.size(), qsizetype(std::size(rows))) << r.out.toStdString();
         const QString log = BlackBox();
+        // Each row's text is logged after the texts of the rows before it:
+        // one row's line does not stand for another's.
+        qsizetype logged = 0;
         for (qsizetype i = 0; i < answers.size(); ++i) {
             const QStringList words = answers[i].split(' ');
-            EXPECT_EQ(words.value(0) + " " + words.value(1), QString(rows[i].member) + " " + rows[i].answer);
+            EXPECT_EQ((words.value(0) + " " + words.value(1)).toStdString(),
+                      std::string(rows[i].member) + " " + rows[i].answer);
             EXPECT_LT(words.value(2).toDouble(), 1.0) << answers[i].toStdString();
-            EXPECT_TRUE(log.contains(rows[i].logged)) << rows[i].logged;
+            if (!rows[i].logged)
+                continue;
+            const qsizetype at = log.indexOf(QLatin1String(rows[i].logged), logged);
+            EXPECT_GE(at, 0) << "row " << i << ": " << rows[i].logged;
+            if (at >= 0)
+                logged = at + 1;
         }
         EXPECT_EQ(UiLog(), QString());
         // The topic is cut in its line of the log.
