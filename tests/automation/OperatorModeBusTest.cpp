@@ -6,8 +6,6 @@
 #include "InProcessEngine.h"
 #include "PrivateBusTest.h"
 
-#include "operation/JobTabSettings.h"
-
 #include <QCryptographicHash>
 #include <QFile>
 #include <QMap>
@@ -59,37 +57,6 @@ loop.run()
 sys.stdout.flush()
 )";
 
-// Answers the engine's questions while a job is saved in this process: the
-// data pattern's name and the tab sections a station writes into every job
-// (each row empty, as a station writes a row it has nothing in).
-class JobSaveAnswers : public IEventSink
-{
-public:
-    explicit JobSaveAnswers(QXPgmrControl& engine)
-        : m_engine(engine)
-    {
-    }
-    void Fire(const QString& name, QVariantList& args) override
-    {
-        if (name == QLatin1String("RequestJobSettingText24") && !args.isEmpty()) {
-            args[0] = QStringLiteral("a.bin");
-        } else if (name == QLatin1String("SealbookExport")) {
-            for (int action = 1; action < 8; ++action)
-                for (int row = 0; row <= 4; ++row) {
-                    const QString section = "GUI-" + JobTabSettings::PlaceholderName(action);
-                    qint32 status = 0;
-                    m_engine.WriteSealbookValue(section, QStringLiteral("Selection%1").arg(row), QString(), QString(),
-                                                JobTabSettings::kTextKind, status);
-                    m_engine.WriteSealbookValue(section, QStringLiteral("EnableSelection%1").arg(row), QString(),
-                                                QStringLiteral("1"), JobTabSettings::kFlagKind, status);
-                }
-        }
-    }
-
-private:
-    QXPgmrControl& m_engine;
-};
-
 class OperatorModeBusTest : public PrivateBusTest
 {
 protected:
@@ -116,24 +83,12 @@ protected:
     // own settings are then removed: the station starts as a fresh one.
     void MakeJob(const QString& job, const QString& pattern, bool operatorMode)
     {
-        {
-            QXPgmrControl engine;
-            ASSERT_TRUE(AttachInProcessEngine(engine));
-            engine.StartupValue108(BinDir());
-            ASSERT_EQ(engine.LoadAlgorithmDatabase("qxalg.db"), 0);
-            QString device = kDevice;
-            ASSERT_EQ(engine.SelectDeviceByName(device, false), 0);
-            QString path = pattern;
-            qint32 type = 0;
-            ASSERT_EQ(engine.LoadDataFileAs(path, type), 0);
-            bool startInOperatorMode = operatorMode;
-            bool markInput = false;
-            engine.SealbookConfigure210(startInOperatorMode, QStringLiteral("super"), markInput);
-            JobSaveAnswers answers(engine);
-            engine.Control()->SetEventSink(&answers);
-            ASSERT_EQ(engine.SaveJobFile(job), 0);
-            engine.Control()->SetEventSink(nullptr);
-        }
+        ASSERT_NO_FATAL_FAILURE(SaveInProcessJob(job,
+                                                 {.device = kDevice,
+                                                  .pattern = pattern,
+                                                  .password = QStringLiteral("super"),
+                                                  .operatorMode = operatorMode,
+                                                  .dataFileName = QStringLiteral("a.bin")}));
         QFile::remove(EngineFolder() + "/engine.ini");
     }
 

@@ -6,6 +6,7 @@
 
 #include "CompanionFixture.h"
 #include "MainLoop.h"
+#include "ScopedEnv.h"
 #include "../engine/TestEngineControl.h"
 
 #include "engine/QXPgmrControl.h"
@@ -31,31 +32,6 @@
 #include <sqlite3.h>
 
 namespace {
-
-// Sets an environment variable for the life of the object.
-class ScopedEnv
-{
-public:
-    ScopedEnv(const char* name, const QString& value)
-        : m_name(name),
-          m_old(qgetenv(name)),
-          m_had(qEnvironmentVariableIsSet(name))
-    {
-        qputenv(name, value.toUtf8());
-    }
-    ~ScopedEnv()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    QByteArray m_old;
-    bool m_had;
-};
 
 QString ShippedDatabase()
 {

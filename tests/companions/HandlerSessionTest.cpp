@@ -114,6 +114,19 @@ protected:
         QTimer::singleShot(10000, &loop, &QEventLoop::quit);
         loop.exec();
     }
+    // Runs the host's loop until the automatic handler's session ended with
+    // JobComplete, and a little longer, so that whatever would come after it
+    // comes.
+    void RunUntilJobComplete(qint32 quantity)
+    {
+        QEventLoop loop;
+        host.handlers.insert(QStringLiteral("JobComplete"), [&](QVariantList&) { loop.quit(); });
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        automatic.StartSession(quantity);
+        loop.exec();
+        QTest::qWait(50);
+        host.handlers.remove(QStringLiteral("JobComplete"));
+    }
 
     ManualHdlControl manual;
     H950HdlrControl automatic;
@@ -508,13 +521,8 @@ TEST_F(HandlerSessionTest, WithoutADeviceChosenTheHandlerDoesNotStart)
 {
     Plan("auto.speed=0");
     host.handlers.insert(QStringLiteral("RequestFlag43"), [](QVariantList& a) { a[0] = VbBool(false); });
-    QEventLoop loop;
-    host.handlers.insert(QStringLiteral("JobComplete"), [&](QVariantList&) { loop.quit(); });
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-    automatic.StartSession(qint32(3));
-    loop.exec();
+    RunUntilJobComplete(3);
     // Nothing more comes.
-    QTest::qWait(50);
     EXPECT_EQ(
         host.lines,
         (QStringList{"RequestFlag43(-1)", "HandlerStatusText11(No device is selected: the handler does not start.)",
@@ -535,12 +543,7 @@ TEST_F(HandlerSessionTest, AnAutoFileTheStationDidNotTakeEndsTheSessionBeforeItS
         if (answer)
             host.handlers.insert(QStringLiteral("LoadSealbookAutoFileRequest"),
                                  [v = *answer](QVariantList& a) { a[1] = v; });
-        QEventLoop loop;
-        host.handlers.insert(QStringLiteral("JobComplete"), [&](QVariantList&) { loop.quit(); });
-        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-        automatic.StartSession(qint32(3));
-        loop.exec();
-        QTest::qWait(50);
+        RunUntilJobComplete(3);
         // Nothing of a session: no device placed or programmed, no label.
         EXPECT_EQ(host.lines,
                   (QStringList{"RequestFlag43(-1)", "LoadSealbookAutoFileRequest(/jobs/lot.qxa, -1)",

@@ -5,6 +5,8 @@
 // The fault plan's documented entries read the same from faultplan.ini as
 // from TARVO_ENGINE_FAULTS.
 
+#include "ScopedEnv.h"
+
 #include "../../companions/qxpgmr/FaultPlan.h"
 #include "../../companions/qxpgmr/RunPlan.h"
 #include "simplan/HandlerPlanEntries.h"
@@ -20,31 +22,6 @@
 using simplan::PlainIni;
 
 namespace {
-
-// Sets an environment variable for the life of the object.
-class ScopedEnv
-{
-public:
-    ScopedEnv(const char* name, const QString& value)
-        : m_name(name),
-          m_old(qgetenv(name)),
-          m_had(qEnvironmentVariableIsSet(name))
-    {
-        qputenv(name, value.toUtf8());
-    }
-    ~ScopedEnv()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    QByteArray m_old;
-    bool m_had;
-};
 
 QByteArray FileText(const QString& file)
 {

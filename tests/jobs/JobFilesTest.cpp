@@ -266,6 +266,22 @@ protected:
         return job->Serialize();
     }
 
+    // The job at path loaded as the operator loads it through Load Job, and
+    // as a job named at start-up: True when it was taken.
+    bool LoadThroughLoadJob(const QString& path)
+    {
+        bool ok = false;
+        jobs->ExecLoadJobCmd(1, path, ok);
+        return ok;
+    }
+    bool LoadAtStartUp(const QString& path)
+    {
+        data().skType = 1;
+        qint32 r = -1;
+        jobs->LoadJob(path, r);
+        return r == 0;
+    }
+
     FakeHost host;
     SwappingEngine* swapper = nullptr;
     EngineEvents events;
@@ -536,19 +552,8 @@ TEST_F(JobFilesLockTest, AnOlderLockedJobAsksForItsPasswordOnEveryLoadPathAndARe
         std::function<bool()> load; // True: taken
     };
     const Case cases[] = {
-        {"Load Job",
-         [&] {
-             bool ok = false;
-             jobs->ExecLoadJobCmd(1, path, ok);
-             return ok;
-         }},
-        {"a job named at start-up",
-         [&] {
-             data().skType = 1;
-             qint32 r = -1;
-             jobs->LoadJob(path, r);
-             return r == 0;
-         }},
+        {"Load Job", [&] { return LoadThroughLoadJob(path); }},
+        {"a job named at start-up", [&] { return LoadAtStartUp(path); }},
         {"an older auto file naming it",
          [&] {
              qint32 r = -1;
@@ -723,17 +728,8 @@ TEST_F(RefusedJobTest, ARefusedJobLeavesTheStationsJobAsItWasOnEveryLoadPath)
     const QStringList before = Settings();
     ASSERT_EQ(before.last(), "sealbook station 1 forged 0 operator 0");
 
-    const auto loadJob = [&](const QString& file) {
-        bool ok = false;
-        jobs->ExecLoadJobCmd(1, file, ok);
-        return ok;
-    };
-    const auto commandLine = [&](const QString& file) {
-        data().skType = 1;
-        qint32 r = -1;
-        jobs->LoadJob(file, r);
-        return r == 0;
-    };
+    const auto loadJob = [&](const QString& file) { return LoadThroughLoadJob(file); };
+    const auto commandLine = [&](const QString& file) { return LoadAtStartUp(file); };
     const auto engineRequest = [&](const QString& file) {
         qint32 r = -1;
         jobs->LoadQxFile(file, QString(), r);
@@ -824,21 +820,8 @@ TEST_F(JobFilesLockTest, AJobReplacedAfterItsReadLoadsOrRefusesWhatWasRead)
         int boxes;
     };
     const Path paths[] = {
-        {"Load Job",
-         [&] {
-             bool ok = false;
-             jobs->ExecLoadJobCmd(1, path, ok);
-             return ok;
-         },
-         1, 1},
-        {"a job named at start-up",
-         [&] {
-             data().skType = 1;
-             qint32 r = -1;
-             jobs->LoadJob(path, r);
-             return r == 0;
-         },
-         1, 1},
+        {"Load Job", [&] { return LoadThroughLoadJob(path); }, 1, 1},
+        {"a job named at start-up", [&] { return LoadAtStartUp(path); }, 1, 1},
         {"the last job taken back at start-up", [&] { return jobs->LoadJobFile(path) == 0; }, 1, 1},
         {"a client", [&] { return jobs->LoadQxFileForClient(path) == 0; }, 0, 0},
         {"an auto file naming it",

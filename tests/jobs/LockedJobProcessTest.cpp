@@ -7,11 +7,11 @@
 // operator cancels leaves the job loaded before as it was.
 #include "ChildRole.h"
 #include "InProcessEngine.h"
+#include "StationOperator.h"
 #include "TestEnv.h"
 
 #include "engine/QXPgmrControl.h"
 #include "mainwindow/frmMain.h"
-#include "operation/JobTabSettings.h"
 #include "operation/frmProgram.h"
 #include "platform/AppInfo.h"
 #include "platform/Companion.h"
@@ -20,9 +20,7 @@
 #include "shell/ComponentRegistration.h"
 #include "shell/StartUp.h"
 
-#include <QAbstractButton>
 #include <QAction>
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -34,54 +32,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QThread>
 #include <QTimer>
-#include <cstdio>
 
 namespace {
 
 constexpr char kDevice[] = "AM27C512";
 constexpr char kDataFile[] = "pattern7.bin";
 constexpr char kNote[] = "Lot 7, first run";
-
-// Answers the engine's questions while a job is saved: the tab sections the
-// station writes into every job, the data pattern's name and the job's note.
-class JobSaveAnswers : public IEventSink
-{
-public:
-    explicit JobSaveAnswers(QXPgmrControl& engine)
-        : m_engine(engine)
-    {
-    }
-    void Fire(const QString& name, QVariantList& args) override
-    {
-        if (name == QLatin1String("RequestJobSettingText24") && !args.isEmpty()) {
-            args[0] = QString::fromLatin1(kDataFile);
-        } else if (name == QLatin1String("RequestSealbookNote")) {
-            m_engine.SealbookNoteText(QString::fromLatin1(kNote));
-        } else if (name == QLatin1String("SealbookExport")) {
-            // Every row empty, as the station writes a row it has nothing in.
-            for (int action = 1; action < 8; ++action)
-                for (int row = 0; row <= 4; ++row) {
-                    const QString section = "GUI-" + JobTabSettings::PlaceholderName(action);
-                    qint32 status = 0;
-                    m_engine.WriteSealbookValue(section, QStringLiteral("Selection%1").arg(row), QString(), QString(),
-                                                JobTabSettings::kTextKind, status);
-                    m_engine.WriteSealbookValue(section, QStringLiteral("EnableSelection%1").arg(row), QString(),
-                                                QStringLiteral("1"), JobTabSettings::kFlagKind, status);
-                }
-        }
-    }
-
-private:
-    QXPgmrControl& m_engine;
-};
-
-void Print(const QString& line)
-{
-    std::printf("%s\n", qPrintable(line));
-    std::fflush(stdout);
-}
 
 // What the operator sees of the job: the device, the data pattern's
 // checksum and name, the job, the mode, the title, and whether the password
@@ -114,36 +71,22 @@ QString JobState()
 // boxes with OK. "cancel-load=<job>": once the station stands, opens <job>
 // through Sealbook > Load Job and cancels its report. Either way the station
 // is closed at the end.
-class Operator : public QObject
+class Operator : public StationOperator
 {
 public:
     explicit Operator(QString what)
         : m_what(std::move(what))
     {
-        m_poll.setInterval(20);
-        connect(&m_poll, &QTimer::timeout, this, [this] { Poll(); });
-        m_poll.start();
     }
 
 private:
-    void Poll()
+    void Act() override
     {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            if (!modal->property("tarvoSeen").toBool()) {
-                modal->setProperty("tarvoSeen", true);
-                // Answered from the loop, so that this timer goes on.
-                QTimer::singleShot(0, modal, [this, modal] { Answer(modal); });
-            }
-            return;
-        }
-        if (LastStartUpOutcome() != StartUpOutcome::Started || !gMainForm || !gMainForm->isVisible()
-            || QThread::currentThread()->loopLevel() != 1)
-            return;
-        Print(QStringLiteral("state\t") + JobState());
+        PrintLine(QStringLiteral("state\t") + JobState());
         if (m_what == QLatin1String("diagnostics") && m_next < 2) {
             QAction* item = m_next++ == 0 ? gMainForm->mnuSelftest : gMainForm->mnuFlashBIOS;
-            Print(QStringLiteral("command\t") + item->objectName() + QStringLiteral("\t")
-                  + (item->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled")));
+            PrintLine(QStringLiteral("command\t") + item->objectName() + QStringLiteral("\t")
+                      + (item->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled")));
             QTimer::singleShot(0, item, &QAction::trigger);
             return;
         }
@@ -155,13 +98,12 @@ private:
         if (m_what == QLatin1String("status")) {
             const QListWidget* lines = gMainForm->frmP->cboStatus;
             for (int i = 0; i < lines->count(); ++i)
-                Print(QStringLiteral("status\t") + lines->item(i)->text());
+                PrintLine(QStringLiteral("status\t") + lines->item(i)->text());
         }
-        m_poll.stop();
-        gMainForm->close();
+        CloseStation();
     }
 
-    void Answer(QWidget* modal)
+    void Answer(QWidget* modal) override
     {
         if (auto* report = qobject_cast<frmSKReport*>(modal)) {
             ReadReport(*report);
@@ -174,7 +116,7 @@ private:
             return;
         }
         if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
-            Print(QStringLiteral("window\t") + dialog->windowTitle());
+            PrintLine(QStringLiteral("window\t") + dialog->windowTitle());
             // Typed into the name box, as the operator would.
             if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
                 name->setText(m_what.section(QLatin1Char('='), 1));
@@ -182,13 +124,11 @@ private:
             return;
         }
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            Print(QStringLiteral("box\t") + box->windowTitle() + QStringLiteral("\t") + box->text());
-            QAbstractButton* ok = box->button(QMessageBox::Ok);
-            (ok ? ok : box->defaultButton())->click();
+            AnswerBox(*box);
             return;
         }
-        Print(QStringLiteral("window\t") + modal->metaObject()->className() + QStringLiteral("\t")
-              + modal->windowTitle());
+        PrintLine(QStringLiteral("window\t") + modal->metaObject()->className() + QStringLiteral("\t")
+                  + modal->windowTitle());
         if (auto* dialog = qobject_cast<QDialog*>(modal))
             dialog->reject();
     }
@@ -200,8 +140,8 @@ private:
     {
         QTableWidget* grid = report.mfgSKReport;
         const QRect view = grid->viewport()->rect();
-        Print(QStringLiteral("report\t") + report.windowTitle() + QStringLiteral("\t") + QString::number(report.width())
-              + QStringLiteral("x") + QString::number(report.height()));
+        PrintLine(QStringLiteral("report\t") + report.windowTitle() + QStringLiteral("\t")
+                  + QString::number(report.width()) + QStringLiteral("x") + QString::number(report.height()));
         for (int row = 1; row < grid->rowCount(); ++row) {
             QTableWidgetItem* field = grid->item(row, 0);
             QTableWidgetItem* value = grid->item(row, 1);
@@ -211,14 +151,13 @@ private:
             const int textWidth = grid->fontMetrics().horizontalAdvance(value->text().trimmed());
             const bool readable = report.isVisible() && grid->isVisible() && view.contains(cell)
                 && cell.width() > textWidth && grid->visualItemRect(field).right() < cell.left();
-            Print(QStringLiteral("row\t") + field->text() + QStringLiteral("\t") + value->text() + QStringLiteral("\t")
-                  + (readable ? QStringLiteral("readable") : QStringLiteral("hidden")));
+            PrintLine(QStringLiteral("row\t") + field->text() + QStringLiteral("\t") + value->text()
+                      + QStringLiteral("\t") + (readable ? QStringLiteral("readable") : QStringLiteral("hidden")));
         }
-        Print(QStringLiteral("note\t") + report.txtSKNote->toPlainText());
+        PrintLine(QStringLiteral("note\t") + report.txtSKNote->toPlainText());
     }
 
     QString m_what;
-    QTimer m_poll;
     int m_next = 0;
     int m_reports = 0;
 };
@@ -247,21 +186,12 @@ protected:
     void MakeJob(const QString& job, const QString& password, bool operatorMode,
                  const QString& deviceName = QString::fromLatin1(kDevice))
     {
-        {
-            QXPgmrControl engine;
-            ASSERT_TRUE(AttachInProcessEngine(engine));
-            engine.StartupValue108(BinDir());
-            ASSERT_EQ(engine.LoadAlgorithmDatabase("qxalg.db"), 0);
-            QString device = deviceName;
-            ASSERT_EQ(engine.SelectDeviceByName(device, false), 0);
-            bool startInOperatorMode = operatorMode;
-            bool markInput = false;
-            engine.SealbookConfigure210(startInOperatorMode, password, markInput);
-            JobSaveAnswers answers(engine);
-            engine.Control()->SetEventSink(&answers);
-            ASSERT_EQ(engine.SaveJobFile(job), 0);
-            engine.Control()->SetEventSink(nullptr);
-        }
+        ASSERT_NO_FATAL_FAILURE(SaveInProcessJob(job,
+                                                 {.device = deviceName,
+                                                  .password = password,
+                                                  .operatorMode = operatorMode,
+                                                  .dataFileName = QString::fromLatin1(kDataFile),
+                                                  .note = QString::fromLatin1(kNote)}));
         ASSERT_TRUE(QFile::exists(job));
         QFile::remove(engineFolder() + "/engine.ini");
     }
@@ -271,19 +201,6 @@ protected:
         QFile ini(engineFolder() + "/engine.ini");
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write("[Engine]\nShowErrorMessages=true\n");
-    }
-    // The child's lines of one kind, each split at its tabs (the kind left off).
-    static QList<QStringList> Lines(const QString& out, const QString& kind)
-    {
-        QList<QStringList> lines;
-        for (const QString& line : out.split('\n', Qt::SkipEmptyParts)) {
-            QStringList parts = line.split('\t');
-            if (parts.value(0) == kind) {
-                parts.removeFirst();
-                lines << parts;
-            }
-        }
-        return lines;
     }
 };
 
@@ -296,11 +213,11 @@ TEST_F(LockedJobProcessTest, TheSetupReportShowsTheJobsValuesReadableAsItOpens)
     const ProcessResult r = RunChildRole(childEnvironment(), "locked-job-station", {job, "report"});
     const std::string output = (r.out + r.err).toStdString();
     ASSERT_EQ(r.exitCode, 0) << output;
-    ASSERT_EQ(Lines(r.out, "report").size(), 1) << output;
-    EXPECT_EQ(Lines(r.out, "report")[0].value(0), "Job Setup Verification");
+    ASSERT_EQ(ChildLines(r.out, "report").size(), 1) << output;
+    EXPECT_EQ(ChildLines(r.out, "report")[0].value(0), "Job Setup Verification");
 
     // The checksum the engine gives for the job it loaded.
-    const QList<QStringList> states = Lines(r.out, "state");
+    const QList<QStringList> states = ChildLines(r.out, "state");
     ASSERT_FALSE(states.isEmpty()) << output;
     const QString checksum = states.last().value(2);
     ASSERT_FALSE(checksum.isEmpty()) << output;
@@ -309,8 +226,8 @@ TEST_F(LockedJobProcessTest, TheSetupReportShowsTheJobsValuesReadableAsItOpens)
         {"Checksum", checksum + " ", "readable"},
         {"Device Name", QString::fromLatin1(kDevice) + " ", "readable"},
     };
-    EXPECT_EQ(Lines(r.out, "row"), expected) << output;
-    EXPECT_EQ(Lines(r.out, "note"), QList<QStringList>{{QString::fromLatin1(kNote)}}) << output;
+    EXPECT_EQ(ChildLines(r.out, "row"), expected) << output;
+    EXPECT_EQ(ChildLines(r.out, "note"), QList<QStringList>{{QString::fromLatin1(kNote)}}) << output;
     // Confirmed, the job is the station's, and the title names it as soon
     // as the station stands.
     EXPECT_EQ(states.last().value(4), "line7.qx") << output;
@@ -326,7 +243,7 @@ TEST_F(LockedJobProcessTest, DiagnosticsInOperatorModeAreRefusedAndLeaveTheLocke
     const std::string output = (r.out + r.err).toStdString();
     ASSERT_EQ(r.exitCode, 0) << output;
 
-    const QList<QStringList> states = Lines(r.out, "state");
+    const QList<QStringList> states = ChildLines(r.out, "state");
     ASSERT_EQ(states.size(), 3) << output; // before, after each command
     const QStringList& before = states[0];
     EXPECT_EQ(before.value(0), QString::fromLatin1(kDevice)) << output;
@@ -338,14 +255,15 @@ TEST_F(LockedJobProcessTest, DiagnosticsInOperatorModeAreRefusedAndLeaveTheLocke
 
     // Each command was offered and said why it did not run; no device was
     // asked for.
-    EXPECT_EQ(Lines(r.out, "command"), (QList<QStringList>{{"mnuSelftest", "enabled"}, {"mnuFlashBIOS", "enabled"}}))
+    EXPECT_EQ(ChildLines(r.out, "command"),
+              (QList<QStringList>{{"mnuSelftest", "enabled"}, {"mnuFlashBIOS", "enabled"}}))
         << output;
-    const QList<QStringList> boxes = Lines(r.out, "box");
+    const QList<QStringList> boxes = ChildLines(r.out, "box");
     ASSERT_EQ(boxes.size(), 2) << output;
     EXPECT_EQ(boxes[0].value(0), "Operator Mode");
     EXPECT_TRUE(boxes[0].value(1).startsWith("Programmer Diagnostics selects a diagnostics device")) << output;
     EXPECT_TRUE(boxes[1].value(1).startsWith("Flash BIOS selects a diagnostics device")) << output;
-    EXPECT_TRUE(Lines(r.out, "window").isEmpty()) << output;
+    EXPECT_TRUE(ChildLines(r.out, "window").isEmpty()) << output;
 }
 
 } // namespace
@@ -366,10 +284,10 @@ TEST_F(LockedJobProcessTest, AJobWhoseReportIsCancelledLeavesTheJobLoadedBeforeA
     const std::string output = (r.out + r.err).toStdString();
     ASSERT_EQ(r.exitCode, 0) << output;
     // Both reports were shown: the first confirmed, the second cancelled.
-    ASSERT_EQ(Lines(r.out, "report").size(), 2) << output;
-    EXPECT_EQ(Lines(r.out, "window"), (QList<QStringList>{{"Open"}})) << output;
+    ASSERT_EQ(ChildLines(r.out, "report").size(), 2) << output;
+    EXPECT_EQ(ChildLines(r.out, "window"), (QList<QStringList>{{"Open"}})) << output;
 
-    const QList<QStringList> states = Lines(r.out, "state");
+    const QList<QStringList> states = ChildLines(r.out, "state");
     ASSERT_EQ(states.size(), 2) << output; // before the load, after it
     const QStringList& before = states[0];
     EXPECT_EQ(before.value(0), QString::fromLatin1(kDevice)) << output;
@@ -413,7 +331,7 @@ TEST_F(LockedJobProcessTest, CommandLineOptionsAfterALockedJobInOperatorModeAreR
 
     // A job with no lock takes the command line's data file as before.
     const ProcessResult open = run(plain, options);
-    const QList<QStringList> openStates = Lines(open.out, "state");
+    const QList<QStringList> openStates = ChildLines(open.out, "state");
     ASSERT_FALSE(openStates.isEmpty()) << open.out.toStdString();
     EXPECT_EQ(openStates.last().value(3), "p.bin") << open.out.toStdString();
     EXPECT_EQ(openStates.last().value(5), "supervisor") << open.out.toStdString();
@@ -421,7 +339,7 @@ TEST_F(LockedJobProcessTest, CommandLineOptionsAfterALockedJobInOperatorModeAreR
 
     // The locked job alone: what it holds.
     const ProcessResult alone = run(locked, QString());
-    const QList<QStringList> aloneStates = Lines(alone.out, "state");
+    const QList<QStringList> aloneStates = ChildLines(alone.out, "state");
     ASSERT_FALSE(aloneStates.isEmpty()) << alone.out.toStdString();
     const QStringList& expected = aloneStates.last();
     ASSERT_EQ(expected.value(0), QString::fromLatin1(kDevice)) << alone.out.toStdString();
@@ -430,7 +348,7 @@ TEST_F(LockedJobProcessTest, CommandLineOptionsAfterALockedJobInOperatorModeAreR
 
     const ProcessResult r = run(locked, options);
     const std::string output = (r.out + r.err).toStdString();
-    const QList<QStringList> states = Lines(r.out, "state");
+    const QList<QStringList> states = ChildLines(r.out, "state");
     ASSERT_FALSE(states.isEmpty()) << output;
     // Device, checksum, data file, job, mode and lock as the job has them.
     EXPECT_EQ(states.last(), expected) << output;
@@ -439,7 +357,7 @@ TEST_F(LockedJobProcessTest, CommandLineOptionsAfterALockedJobInOperatorModeAreR
         "-prog_file " + pattern + " refused: the job cannot be changed in operator mode.",
     };
     QStringList status;
-    for (const QStringList& line : Lines(r.out, "status"))
+    for (const QStringList& line : ChildLines(r.out, "status"))
         status << line.value(0);
     const QString log = blackBox();
     for (const QString& refusal : refusals) {

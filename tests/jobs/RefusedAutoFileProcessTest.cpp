@@ -9,12 +9,12 @@
 #include "FileBytes.h"
 #include "InProcessEngine.h"
 #include "JobFile.h"
+#include "StationOperator.h"
 #include "TestEnv.h"
 
 #include "engine/H950HdlrControl.h"
 #include "engine/QXPgmrControl.h"
 #include "mainwindow/frmMain.h"
-#include "operation/JobTabSettings.h"
 #include "operation/frmProgram.h"
 #include "platform/AppInfo.h"
 #include "platform/Companion.h"
@@ -24,8 +24,6 @@
 #include "shell/ComponentRegistration.h"
 #include "shell/StartUp.h"
 
-#include <QAbstractButton>
-#include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -34,47 +32,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
-#include <QThread>
 #include <QTimer>
-#include <cstdio>
 
 namespace {
 
 constexpr char kDevice[] = "AM27C512";
-
-void Print(const QString& line)
-{
-    std::printf("%s\n", qPrintable(line));
-    std::fflush(stdout);
-}
-
-// The tab rows every job holds, written as the station writes a row it has
-// nothing in.
-class JobSaveAnswers : public IEventSink
-{
-public:
-    explicit JobSaveAnswers(QXPgmrControl& engine)
-        : m_engine(engine)
-    {
-    }
-    void Fire(const QString& name, QVariantList&) override
-    {
-        if (name != QLatin1String("SealbookExport"))
-            return;
-        for (int action = 1; action < 8; ++action)
-            for (int row = 0; row <= 4; ++row) {
-                const QString section = "GUI-" + JobTabSettings::PlaceholderName(action);
-                qint32 status = 0;
-                m_engine.WriteSealbookValue(section, QStringLiteral("Selection%1").arg(row), QString(), QString(),
-                                            JobTabSettings::kTextKind, status);
-                m_engine.WriteSealbookValue(section, QStringLiteral("EnableSelection%1").arg(row), QString(),
-                                            QStringLiteral("1"), JobTabSettings::kFlagKind, status);
-            }
-    }
-
-private:
-    QXPgmrControl& m_engine;
-};
 
 // What the run left: the operation window's and the handler's counts of
 // devices, and whether the handler still runs.
@@ -93,51 +55,36 @@ QString RunState()
 // handler's session has ended. The password prompt is answered as args say:
 // "esc" presses Esc, "password=<text>" types the text and Enter; the job
 // setup report is confirmed, or with "reject-setup" cancelled.
-class Operator : public QObject
+class Operator : public StationOperator
 {
 public:
     explicit Operator(QString how)
         : m_how(std::move(how))
     {
-        m_poll.setInterval(20);
-        connect(&m_poll, &QTimer::timeout, this, [this] { Poll(); });
-        m_poll.start();
     }
 
 private:
-    void Poll()
+    void Act() override
     {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            if (!modal->property("tarvoSeen").toBool()) {
-                modal->setProperty("tarvoSeen", true);
-                // Answered from the loop, so that this timer goes on.
-                QTimer::singleShot(0, modal, [this, modal] { Answer(modal); });
-            }
-            return;
-        }
-        if (LastStartUpOutcome() != StartUpOutcome::Started || !gMainForm || !gMainForm->isVisible()
-            || QThread::currentThread()->loopLevel() != 1)
-            return;
         if (!m_pressed) {
             m_pressed = true;
             m_deadline.setRemainingTime(60000);
-            Print(QStringLiteral("before\t") + RunState());
+            PrintLine(QStringLiteral("before\t") + RunState());
             QTimer::singleShot(0, gMainForm->frmP->btnAction, &QPushButton::click);
             return;
         }
         if (gMainForm->QXH950AutoHandler.IsRunning() && !m_deadline.hasExpired())
             return;
-        Print(QStringLiteral("after\t") + RunState());
+        PrintLine(QStringLiteral("after\t") + RunState());
         for (int i = 0; i < gMainForm->frmP->cboStatus->count(); ++i)
-            Print(QStringLiteral("status\t") + gMainForm->frmP->cboStatus->item(i)->text());
-        m_poll.stop();
-        gMainForm->close();
+            PrintLine(QStringLiteral("status\t") + gMainForm->frmP->cboStatus->item(i)->text());
+        CloseStation();
     }
 
-    void Answer(QWidget* modal)
+    void Answer(QWidget* modal) override
     {
         if (auto* prompt = qobject_cast<frmOperatorPwd*>(modal)) {
-            Print(QStringLiteral("window\tpassword"));
+            PrintLine(QStringLiteral("window\tpassword"));
             if (m_how == QLatin1String("esc")) {
                 QTest::keyClick(prompt, Qt::Key_Escape);
             } else {
@@ -148,23 +95,20 @@ private:
             return;
         }
         if (auto* report = qobject_cast<frmSKReport*>(modal)) {
-            Print(QStringLiteral("window\treport"));
+            PrintLine(QStringLiteral("window\treport"));
             (m_how == QLatin1String("reject-setup") ? report->cmdCancel : report->cmdOK)->click();
             return;
         }
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            Print(QStringLiteral("box\t") + box->windowTitle() + QStringLiteral("\t") + box->text());
-            QAbstractButton* ok = box->button(QMessageBox::Ok);
-            (ok ? ok : box->defaultButton())->click();
+            AnswerBox(*box);
             return;
         }
-        Print(QStringLiteral("window\t") + modal->metaObject()->className());
+        PrintLine(QStringLiteral("window\t") + modal->metaObject()->className());
         if (auto* dialog = qobject_cast<QDialog*>(modal))
             dialog->reject();
     }
 
     QString m_how;
-    QTimer m_poll;
     bool m_pressed = false;
     QDeadlineTimer m_deadline;
 };
@@ -190,21 +134,8 @@ protected:
     // removed, so the station starts as a fresh one.
     void MakeLockedJob(const QString& job)
     {
-        {
-            QXPgmrControl engine;
-            ASSERT_TRUE(AttachInProcessEngine(engine));
-            engine.StartupValue108(BinDir());
-            ASSERT_EQ(engine.LoadAlgorithmDatabase("qxalg.db"), 0);
-            QString device = QString::fromLatin1(kDevice);
-            ASSERT_EQ(engine.SelectDeviceByName(device, false), 0);
-            bool startInOperatorMode = true;
-            bool markInput = false;
-            engine.SealbookConfigure210(startInOperatorMode, QStringLiteral("super"), markInput);
-            JobSaveAnswers answers(engine);
-            engine.Control()->SetEventSink(&answers);
-            ASSERT_EQ(engine.SaveJobFile(job), 0);
-            engine.Control()->SetEventSink(nullptr);
-        }
+        ASSERT_NO_FATAL_FAILURE(SaveInProcessJob(
+            job, {.device = QString::fromLatin1(kDevice), .password = QStringLiteral("super"), .operatorMode = true}));
         QFile::remove(engineFolder() + "/engine.ini");
     }
     // The job at path written again as an older file, which anyone can
@@ -237,19 +168,6 @@ protected:
         QProcessEnvironment env = childEnvironment();
         env.insert("TARVO_ENGINE_FAULTS", "delay=0;auto.speed=0;auto.loadfile=" + autoFile);
         return RunChildRole(env, "auto-file-station", {how}, 120000);
-    }
-
-    static QList<QStringList> Lines(const QString& out, const QString& kind)
-    {
-        QList<QStringList> lines;
-        for (const QString& line : out.split('\n', Qt::SkipEmptyParts)) {
-            QStringList parts = line.split('\t');
-            if (parts.value(0) == kind) {
-                parts.removeFirst();
-                lines << parts;
-            }
-        }
-        return lines;
     }
 };
 
@@ -289,15 +207,15 @@ TEST_F(RefusedAutoFileProcessTest, ARefusedAutoFileProgramsNoDeviceAndTheHandler
         const std::string output = (r.out + r.err).toStdString();
         ASSERT_EQ(r.exitCode, 0) << output;
         QStringList windows;
-        for (const QStringList& w : Lines(r.out, "window"))
+        for (const QStringList& w : ChildLines(r.out, "window"))
             windows << w.value(0);
         EXPECT_EQ(windows, c.windows) << output;
 
         const QString log = blackBox();
         const QString refused = "The Sealbook auto file " + c.autoFile + " was not loaded: the handler does not start.";
-        const QList<QStringList> statusLines = Lines(r.out, "status");
-        ASSERT_EQ(Lines(r.out, "before"), QList<QStringList>{kNoDevice.split('\t')}) << output;
-        const QList<QStringList> after = Lines(r.out, "after");
+        const QList<QStringList> statusLines = ChildLines(r.out, "status");
+        ASSERT_EQ(ChildLines(r.out, "before"), QList<QStringList>{kNoDevice.split('\t')}) << output;
+        const QList<QStringList> after = ChildLines(r.out, "after");
         ASSERT_EQ(after.size(), 1) << output;
         if (c.programmed) {
             EXPECT_TRUE(log.contains("Site 1: Program passed.")) << log.toStdString();

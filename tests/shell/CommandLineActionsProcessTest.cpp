@@ -7,7 +7,6 @@
 #include "ProgramProcessFixture.h"
 
 #include "engine/QXPgmrControl.h"
-#include "operation/JobTabSettings.h"
 #include "platform/Companion.h"
 
 #include <QFileInfo>
@@ -30,21 +29,13 @@ public:
     {
         if (name != QLatin1String("SealbookExport"))
             return;
-        for (int action = 1; action < 8; ++action)
-            for (int row = 0; row <= 4; ++row) {
-                const QString section = "GUI-" + JobTabSettings::PlaceholderName(action);
-                QString text = "No_Content", flag = "0";
-                if (!m_obsolete.isEmpty()) {
-                    // As the station writes rows it has nothing in.
-                    text = action == 1 && row == 3 ? m_obsolete : QString();
-                    flag = action == 1 && row == 3 ? "2" : "1";
-                }
-                qint32 status = 0;
-                m_engine.WriteSealbookValue(section, QStringLiteral("Selection%1").arg(row), QString(), text,
-                                            JobTabSettings::kTextKind, status);
-                m_engine.WriteSealbookValue(section, QStringLiteral("EnableSelection%1").arg(row), QString(), flag,
-                                            JobTabSettings::kFlagKind, status);
-            }
+        WriteTabRows(m_engine, [this](int action, int row) {
+            if (m_obsolete.isEmpty())
+                return TabRow{"No_Content", "0"};
+            // As the station writes rows it has nothing in.
+            const bool verify = action == 1 && row == 3;
+            return TabRow{verify ? m_obsolete : QString(), verify ? "2" : "1"};
+        });
     }
 
 private:
@@ -62,11 +53,7 @@ protected:
     void MakeJobAndAutoFile(const QString& job, const QString& autoFile, const QString& obsolete = {})
     {
         QXPgmrControl engine;
-        ASSERT_TRUE(AttachInProcessEngine(engine));
-        engine.StartupValue108(BinDir());
-        ASSERT_EQ(engine.LoadAlgorithmDatabase("qxalg.db"), 0);
-        QString device = "AM27C512";
-        ASSERT_EQ(engine.SelectDeviceByName(device, false), 0);
+        ASSERT_NO_FATAL_FAILURE(StartInProcessEngine(engine, "AM27C512"));
         // The station writes its tab sections into every job it saves, and
         // refuses a job without them.
         TabSections tabs(engine, obsolete);

@@ -6,6 +6,7 @@
 // termination signal or asks the main window to close.
 #include "ChildRole.h"
 #include "PrivateBusTest.h"
+#include "StationOperator.h"
 #include "TestEnv.h"
 #include "XvfbDisplay.h"
 
@@ -209,9 +210,7 @@ private:
     void Poll()
     {
         if (!m_opened) {
-            // The station stands and its loop runs.
-            if (LastStartUpOutcome() != StartUpOutcome::Started || !gMainForm || !gMainForm->isVisible()
-                || QThread::currentThread()->loopLevel() != 1)
+            if (!StationStands())
                 return;
             m_opened = true;
             gMainForm->txtNumCopies->selectAll();
