@@ -18,7 +18,7 @@ QRect Inner(const QRect& r)
 
 // The font sizes a box tries, largest first: the window's font, then half
 // points down to the floor.
-std::vector<qreal> FontSteps(const QFont& base)
+std::vector<qreal> PointSizes(const QFont& base)
 {
     const qreal basePoints = base.pointSizeF() > 0 ? base.pointSizeF() : 9.0;
     std::vector<qreal> steps;
@@ -68,7 +68,7 @@ QSize SiteBoxWidget::minimumSizeHint() const
     if (m_smallest.isValid())
         return m_smallest;
     QFont f = font();
-    f.setPointSizeF(FontSteps(font()).back());
+    f.setPointSizeF(PointSizes(font()).back());
     QFont bold = f;
     bold.setBold(true);
     const QFontMetrics plain(f);
@@ -115,6 +115,7 @@ void SiteBoxWidget::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
         m_laidOut = false;
+        m_fontSteps.clear();
         m_smallest = QSize();
         updateGeometry();
     }
@@ -163,23 +164,18 @@ void SiteBoxWidget::layOut() const
 
     // The window's font first, then smaller steps down to the floor, until
     // the state and the counters stand whole.
-    const QFont base = font();
     std::vector<Line> chosen;
-    QFont chosenFont = base;
-    for (const qreal points : FontSteps(base)) {
-        QFont f = base;
-        f.setPointSizeF(points);
-        QFont bold = f;
-        bold.setBold(true);
-        const int lineHeight = std::max(QFontMetrics(f).height(), QFontMetrics(bold).height());
-        const int n = lineHeight > 0 ? inner.height() / lineHeight : 0;
+    QFont chosenFont = font();
+    for (FontStep& step : FontSteps()) {
+        const int n = step.lineHeight > 0 ? inner.height() / step.lineHeight : 0;
         std::vector<Line> lines = plan(n);
-        const bool fits =
-            n >= 2 && std::all_of(lines.begin(), lines.end(), [&](const Line& l) {
-                return l.mayCut || QFontMetrics(l.state ? bold : f).horizontalAdvance(l.text) <= inner.width();
-            });
+        const bool fits = n >= 2 && std::all_of(lines.begin(), lines.end(), [&](const Line& l) {
+                              const int width = l.state ? BoldWidth(step, l.text)
+                                                        : QFontMetrics(step.plain).horizontalAdvance(l.text);
+                              return l.mayCut || width <= inner.width();
+                          });
         chosen = std::move(lines);
-        chosenFont = f;
+        chosenFont = step.plain;
         if (fits)
             break;
     }
@@ -201,6 +197,36 @@ void SiteBoxWidget::layOut() const
         m_lines << QFontMetrics(l.state ? bold : chosenFont).elidedText(l.text, Qt::ElideRight, inner.width());
     }
     m_laidOut = true;
+}
+
+std::vector<SiteBoxWidget::FontStep>& SiteBoxWidget::FontSteps() const
+{
+    if (m_fontSteps.empty()) {
+        for (const qreal points : PointSizes(font())) {
+            FontStep step;
+            step.plain = font();
+            step.plain.setPointSizeF(points);
+            step.bold = step.plain;
+            step.bold.setBold(true);
+            step.lineHeight = std::max(QFontMetrics(step.plain).height(), QFontMetrics(step.bold).height());
+            m_fontSteps.push_back(std::move(step));
+        }
+    }
+    return m_fontSteps;
+}
+
+int SiteBoxWidget::BoldWidth(FontStep& step, const QString& text) const
+{
+    // A site's name with each state: a handful of texts. A host that sends
+    // ever new words only starts the memo afresh.
+    constexpr qsizetype kMostKept = 64;
+    if (const auto found = step.boldWidths.constFind(text); found != step.boldWidths.cend())
+        return *found;
+    if (step.boldWidths.size() >= kMostKept)
+        step.boldWidths.clear();
+    const int width = QFontMetrics(step.bold).horizontalAdvance(text);
+    step.boldWidths.insert(text, width);
+    return width;
 }
 
 void SiteBoxWidget::paintEvent(QPaintEvent*)

@@ -10,9 +10,11 @@
 
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <vector>
 
 class SiteBoxWidget : public QWidget
 {
@@ -57,10 +59,26 @@ private:
     const QStringList& ShownLines() const;
     void layOut() const;
 
+    // One font size a box tries, with what it has measured at that size.
+    // Every report lays the box out again, mostly through the same few
+    // name-and-state lines, so their widths are kept rather than shaped anew.
+    struct FontStep
+    {
+        QFont plain;
+        QFont bold;
+        int lineHeight = 0;
+        QHash<QString, int> boldWidths;
+    };
+    // The steps of the widget's font, made when first needed after a change
+    // of font.
+    std::vector<FontStep>& FontSteps() const;
+    int BoldWidth(FontStep& step, const QString& text) const;
+
     View m_view;
     QStringList m_stateWords;
     mutable QSize m_smallest;
     mutable bool m_laidOut = false;
+    mutable std::vector<FontStep> m_fontSteps;
     mutable QFont m_font;
     mutable QStringList m_lines;
     mutable int m_boldLine = -1; // the line that carries the state

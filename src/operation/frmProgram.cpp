@@ -568,6 +568,25 @@ void frmProgram::UpdateMinimumSize()
     setMinimumSize((width + kTwipsPerPixel - 1) / kTwipsPerPixel, (height + kTwipsPerPixel - 1) / kTwipsPerPixel);
 }
 
+bool frmProgram::SiteRoomChanged()
+{
+    // A box keeps its smallest size until its name or a digit count grows; a
+    // counter's room follows the length of its text.
+    QList<QSize> boxes;
+    for (const auto& site : SiteBox)
+        if (const QWidget* w = site->Control() ? site->Control()->Widget() : nullptr)
+            boxes.append(w->minimumSizeHint());
+    QList<qsizetype> counts;
+    for (const QLabel* value :
+         {m_sDevicesPassedValue, m_sDevicesFailedValue, m_sDevicesActiveValue, m_sDevicesRemainingValue})
+        counts.append(value->text().size());
+    if (boxes == m_siteRoomBoxes && counts == m_siteRoomCounts)
+        return false;
+    m_siteRoomBoxes = std::move(boxes);
+    m_siteRoomCounts = std::move(counts);
+    return true;
+}
+
 qint32 frmProgram::CounterValueWidth(const QLabel* value) const
 {
     // A value holds its text and any count of a job (five digits) whole.
@@ -1789,8 +1808,9 @@ void frmProgram::cboDatPos_LostFocus()
 bool frmProgram::eventFilter(QObject* watched, QEvent* event)
 {
     // A site box asks for more room (a longer name, a counter with one digit
-    // more).
-    if (watched == fraConcurrent && event->type() == QEvent::LayoutRequest)
+    // more). Every new count asks too (a label's text set), so only a change
+    // of what they need costs the window's sizes again.
+    if (watched == fraConcurrent && event->type() == QEvent::LayoutRequest && SiteRoomChanged())
         UpdateMinimumSize();
     if (event->type() == QEvent::FocusOut) {
         if (watched == cboBankNum)

@@ -506,6 +506,9 @@ private:
 
     // The window's minimum size follows the option frame.
     void UpdateMinimumSize();
+    // True when what the site boxes and the counters need has changed since
+    // it was last asked (a box's name or a count's digits grew).
+    bool SiteRoomChanged();
     // An engine count used to fill a list or create controls, held to
     // 1..most; outside it the count is 1 and the black-box log says so.
     qint32 UsableCount(qint32 reported, qint32 most, const char* what);
@@ -520,6 +523,8 @@ private:
     // the designed five, in twips.
     qint32 m_optionsExtraHeight = 0;
     bool m_inResize = false;
+    QList<QSize> m_siteRoomBoxes;
+    QList<qsizetype> m_siteRoomCounts;
     // The last out-of-range engine count logged, by what it counts.
     QHash<QString, qint32> m_reportedCounts;
 };
