@@ -18,6 +18,7 @@
 #include <QSettings>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <optional>
 #include <signal.h>
 
 namespace {
@@ -97,6 +98,28 @@ protected:
         return lines;
     }
     QString UiLog() const { return QString::fromUtf8(ReadAll(tempPath("ui.log"))); }
+    // A job of the device with its data inside, saved by a client on a
+    // station the bus starts (with no delays), read back for the test to
+    // change.
+    std::optional<JobFile> ClientSavedJob(const QString& job)
+    {
+        SelectDeviceAtStart(kDevice);
+        const QString pattern = tempPath("pattern.bin");
+        WriteAll(pattern, QByteArray(256, '\x5a'));
+        QProcessEnvironment env = BusEnvironment();
+        env.insert("TARVO_ENGINE_FAULTS", "delay=0");
+        StartDaemon(env);
+        const ProcessResult saved = Python({"save", pattern, job});
+        if (saved.out.trimmed() != "saved") {
+            ADD_FAILURE() << saved.out.toStdString() << saved.err.toStdString();
+            return std::nullopt;
+        }
+        QString reason;
+        std::optional<JobFile> read = JobFile::Read(job, reason);
+        if (!read)
+            ADD_FAILURE() << reason.toStdString();
+        return read;
+    }
 };
 
 TEST_F(LockedJobBusTest, AClientLoadsALockedJobWithoutWaitingAndRunsIt)
@@ -139,20 +162,11 @@ TEST_F(LockedJobBusTest, AClientLoadsALockedJobWithoutWaitingAndRunsIt)
 // the black-box log.
 TEST_F(LockedJobBusTest, AClientsLoadOfAnOlderJobKeepsAnExistingBackupWithoutAsking)
 {
-    SelectDeviceAtStart(kDevice);
-    const QString pattern = tempPath("pattern.bin");
-    WriteAll(pattern, QByteArray(256, '\x5a'));
     const QString job = tempPath("older.qx");
     const QString backup = tempPath("older_Backup.qx");
-    QProcessEnvironment env = BusEnvironment();
-    env.insert("TARVO_ENGINE_FAULTS", "delay=0");
-    StartDaemon(env);
-    const ProcessResult saved = Python({"save", pattern, job});
-    ASSERT_EQ(saved.out.trimmed(), "saved") << saved.err.toStdString();
+    std::optional<JobFile> older = ClientSavedJob(job);
+    ASSERT_TRUE(older);
     // The job as an older station wrote it, and a backup from before.
-    QString reason;
-    std::optional<JobFile> older = JobFile::Read(job, reason);
-    ASSERT_TRUE(older) << reason.toStdString();
     older->version = JobFile::kOldVersion;
     const QByteArray kept("an earlier backup");
     WriteAll(job, older->Serialize());
@@ -194,19 +208,10 @@ TEST_F(LockedJobBusTest, AClientsRefusedSaveShowsNoBox)
 // either; the text goes to the black-box log and the job runs to its end.
 TEST_F(LockedJobBusTest, AClientsJobFileLoadShowsNoBox)
 {
-    SelectDeviceAtStart(kDevice);
-    const QString pattern = tempPath("pattern.bin");
-    WriteAll(pattern, QByteArray(256, '\x5a'));
     const QString job = tempPath("special.qx");
-    QProcessEnvironment env = BusEnvironment();
-    env.insert("TARVO_ENGINE_FAULTS", "delay=0");
-    StartDaemon(env);
-    const ProcessResult saved = Python({"save", pattern, job});
-    ASSERT_EQ(saved.out.trimmed(), "saved") << saved.err.toStdString();
+    std::optional<JobFile> special = ClientSavedJob(job);
+    ASSERT_TRUE(special);
     // The same job for a device with a special configuration.
-    QString reason;
-    std::optional<JobFile> special = JobFile::Read(job, reason);
-    ASSERT_TRUE(special) << reason.toStdString();
     special->Set(QStringLiteral("Device"), QStringLiteral("Name"), QStringLiteral("NV30F1G08"));
     WriteAll(job, special->Serialize());
     QFile::remove(tempPath("ui.log"));
