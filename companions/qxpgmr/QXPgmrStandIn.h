@@ -333,7 +333,7 @@ private:
     bool m_psWarned = false;
     std::unique_ptr<QTimer> m_startKey;
     int m_startKeysLeft = 0;
-    PlannedChange m_moduleChange{&RunPlan::moduleChangeMs, &QXPgmrStandIn::onModuleChange};
-    PlannedChange m_reset{&RunPlan::resetMs, &QXPgmrStandIn::onReset};
-    PlannedChange m_portChange{&RunPlan::portChangeMs, &QXPgmrStandIn::onPortChange};
+    PlannedChange m_moduleChange{&RunPlan::moduleChangeMs, &QXPgmrStandIn::onModuleChange, false, {}};
+    PlannedChange m_reset{&RunPlan::resetMs, &QXPgmrStandIn::onReset, false, {}};
+    PlannedChange m_portChange{&RunPlan::portChangeMs, &QXPgmrStandIn::onPortChange, false, {}};
 };
