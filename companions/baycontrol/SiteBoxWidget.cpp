@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QtMath>
 #include <QPainter>
 
 #include <algorithm>
@@ -67,20 +68,14 @@ QSize SiteBoxWidget::minimumSizeHint() const
 {
     if (m_smallest.isValid())
         return m_smallest;
-    QFont f = font();
-    f.setPointSizeF(PointSizes(font()).back());
-    QFont bold = f;
-    bold.setBold(true);
-    const QFontMetrics plain(f);
-    const QFontMetrics strong(bold);
-    int widest = plain.horizontalAdvance(Counters(m_view));
+    FontStep& smallest = FontSteps().back();
+    qreal widest = QFontMetricsF(smallest.plain).horizontalAdvance(Counters(m_view));
     QStringList states = m_stateWords;
     states << m_view.stateText;
     for (const QString& state : std::as_const(states))
-        widest = std::max(widest, strong.horizontalAdvance(m_view.label + QStringLiteral(": ") + state));
-    const int line = std::max(plain.height(), strong.height());
+        widest = std::max(widest, BoldWidth(smallest, m_view.label + QStringLiteral(": ") + state));
     // The inner margins of the box, and a pixel for rounding.
-    m_smallest = QSize(widest + 4 + 1, 2 * line + 2);
+    m_smallest = QSize(qCeil(widest) + 4 + 1, 2 * smallest.lineHeight + 2);
     return m_smallest;
 }
 
@@ -170,8 +165,8 @@ void SiteBoxWidget::layOut() const
         const int n = step.lineHeight > 0 ? inner.height() / step.lineHeight : 0;
         std::vector<Line> lines = plan(n);
         const bool fits = n >= 2 && std::all_of(lines.begin(), lines.end(), [&](const Line& l) {
-                              const int width = l.state ? BoldWidth(step, l.text)
-                                                        : QFontMetrics(step.plain).horizontalAdvance(l.text);
+                              const qreal width = l.state ? BoldWidth(step, l.text)
+                                                          : QFontMetricsF(step.plain).horizontalAdvance(l.text);
                               return l.mayCut || width <= inner.width();
                           });
         chosen = std::move(lines);
@@ -215,7 +210,7 @@ std::vector<SiteBoxWidget::FontStep>& SiteBoxWidget::FontSteps() const
     return m_fontSteps;
 }
 
-int SiteBoxWidget::BoldWidth(FontStep& step, const QString& text) const
+qreal SiteBoxWidget::BoldWidth(FontStep& step, const QString& text) const
 {
     // A site's name with each state: a handful of texts. A host that sends
     // ever new words only starts the memo afresh.
@@ -224,7 +219,7 @@ int SiteBoxWidget::BoldWidth(FontStep& step, const QString& text) const
         return *found;
     if (step.boldWidths.size() >= kMostKept)
         step.boldWidths.clear();
-    const int width = QFontMetrics(step.bold).horizontalAdvance(text);
+    const qreal width = QFontMetricsF(step.bold).horizontalAdvance(text);
     step.boldWidths.insert(text, width);
     return width;
 }

@@ -67,12 +67,12 @@ private:
         QFont plain;
         QFont bold;
         int lineHeight = 0;
-        QHash<QString, int> boldWidths;
+        QHash<QString, qreal> boldWidths;
     };
     // The steps of the widget's font, made when first needed after a change
     // of font.
     std::vector<FontStep>& FontSteps() const;
-    int BoldWidth(FontStep& step, const QString& text) const;
+    qreal BoldWidth(FontStep& step, const QString& text) const;
 
     View m_view;
     QStringList m_stateWords;

@@ -82,8 +82,8 @@ TEST_F(StationPictureTest, EightSiteProgrammerShowsEverySiteBoxInsideItsFrame)
     }
 }
 
-// During a run (sites in every state a run shows, counters of one, two and
-// three digits) every site box shows its site, its state and its counters
+// During a run (sites in every state a run shows, counters of one, two,
+// three and five digits) every site box shows its site, its state and its counters
 // whole at every size the main window can take, from its smallest to beyond
 // the size it opens with, in width and in height: where the window is too
 // small, the inner area's scroll bars reach the rest (no box is cut). The
@@ -100,8 +100,11 @@ TEST_F(StationPictureTest, EachSiteBoxShowsItsStateAndCountersAtEverySizeTheWind
             window->SetSiteStatus(site, i < passed ? 0 : 1, i < passed ? 0 : 0x21);
         }
     };
-    runDevices(1, 12, 3);
+    runDevices(2, 12, 3);
     runDevices(5, 104, 7);
+    // Counters wider than any state's words: the box asks for more room
+    // while the run goes on, and the window's smallest size follows.
+    runDevices(1, 10000, 10000);
     // Sites in each state a run shows, a failure with its reason.
     const qint32 states[][2] = {{0, 0}, {1, 0x21}, {3, 0}, {4, 0}, {2, 0}, {1, 0x23}, {0, 0}, {3, 0}};
     for (qint32 site = 1; site <= 8; ++site)
