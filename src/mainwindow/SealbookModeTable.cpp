@@ -22,9 +22,14 @@ const SealbookModeTable::Row kRows[] = {
     {"SaveDataPatternAs", Rule::Off, Rule::OnWhenBufferFull},
     {"DataPatternOptions", Rule::Off, Rule::On},
     {"ClearDataPattern", Rule::Off, Rule::On},
+    // The serialization settings are part of the job.
+    {"Serialization", Rule::Off, Rule::On},
     // Last: its rule asks the engine about the device and the data file.
     {"EditDataPattern", Rule::Off, Rule::AsEditRule},
 };
+
+// The recent-file entries' object names: the prefix and their number.
+constexpr QLatin1StringView kRecentFilePrefix("mnuRecentFile");
 
 QObject* Find(QObject* root, const char* name)
 {
@@ -40,7 +45,7 @@ bool IsEnabled(QObject* control)
     return false;
 }
 
-void SetEnabled(QObject* control, bool enabled)
+void SetControlEnabled(QObject* control, bool enabled)
 {
     if (auto* action = qobject_cast<QAction*>(control))
         action->setEnabled(enabled);
@@ -83,8 +88,36 @@ void SealbookModeTable::Apply(Mode mode, const Context& context, QObject* root)
         case Rule::AsEditRule: enabled = context.editAllowed && context.editAllowed(); break;
         }
         if (enabled)
-            SetEnabled(control, *enabled);
+            SetControlEnabled(control, *enabled);
     }
+}
+
+bool SealbookModeTable::Allows(Mode mode, QStringView control, qint32 handlerType)
+{
+    if (mode == Mode::Supervisor)
+        return true;
+    const bool automatic = AutomaticHandler(handlerType);
+    for (const Row& row : kRows) {
+        if (control != QLatin1StringView(row.control))
+            continue;
+        switch (row.operatorMode) {
+        case Rule::Off: return false;
+        case Rule::OnUnlessAutomaticHandler:
+        case Rule::OffForAutomaticHandlerElseKeep: return !automatic;
+        default: return true;
+        }
+    }
+    // Entry 0 of the recent files is their separator, which is never set.
+    if (control.startsWith(kRecentFilePrefix) && control.size() > kRecentFilePrefix.size()
+        && control.mid(kRecentFilePrefix.size()) != QLatin1StringView("0"))
+        return false;
+    return !DeviceMenuItems().contains(control);
+}
+
+void SealbookModeTable::SetEnabled(Mode mode, qint32 handlerType, QObject* control, bool wanted)
+{
+    if (control)
+        SetControlEnabled(control, wanted && Allows(mode, control->objectName(), handlerType));
 }
 
 QString SealbookModeTable::EnterNewModeCaption(Mode current)

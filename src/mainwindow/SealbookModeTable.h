@@ -57,6 +57,17 @@ public:
     // found by name under root. A name not found there is passed over.
     static void Apply(Mode mode, const Context& context, QObject* root);
 
+    // Whether the mode lets the control (by object name) be enabled at all:
+    // what operator mode closes (its rows that give Off, the Device menu
+    // items, the recent files) stays closed, whoever asks for it. Supervisor
+    // mode closes nothing.
+    static bool Allows(Mode mode, QStringView control, qint32 handlerType);
+
+    // Every path that enables or disables a control of the table goes
+    // through here: the control gets what is wanted only as far as the mode
+    // allows it, so no refresh can open what the mode closed.
+    static void SetEnabled(Mode mode, qint32 handlerType, QObject* control, bool wanted);
+
     // The caption of the mode-switch item: it names the mode a click enters.
     static QString EnterNewModeCaption(Mode current);
 

@@ -459,6 +459,8 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
         if (RouteAccessKey(watched, static_cast<QKeyEvent*>(event)))
             return true;
+        if (LeaveShortcutToMenu(watched, static_cast<QKeyEvent*>(event)))
+            return true;
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -914,7 +916,7 @@ void frmMain::ShowRecentFiles(const QStringList& files)
 void frmMain::EnableRecentFileMenus(bool enable)
 {
     for (int i = 1; i < mnuRecentFile.size(); ++i)
-        mnuRecentFile[i]->setEnabled(enable);
+        EnableUnderMode(mnuRecentFile[i], enable);
 }
 
 bool frmMain::IsVexalDeviceOrAfmOrStaplFile()
@@ -924,18 +926,34 @@ bool frmMain::IsVexalDeviceOrAfmOrStaplFile()
     return result;
 }
 
-void frmMain::DisableBufferActionsForVexal()
+bool frmMain::BufferEditAllowed()
 {
     bool vexalMode = false;
     Try([&] { vexalMode = QXProgrammer.IsVexalMode(); });
-    EditDataPattern->setEnabled(!(IsVexalDeviceOrAfmOrStaplFile() && !vexalMode));
+    return !(IsVexalDeviceOrAfmOrStaplFile() && !vexalMode);
+}
+
+void frmMain::DisableBufferActionsForVexal()
+{
+    EnableUnderMode(EditDataPattern, BufferEditAllowed());
+}
+
+bool frmMain::DataFileWritable()
+{
+    bool writable = false;
+    Try([&] { writable = QXProgrammer.FileTypeInfoAt(qint32(QXProgrammer.DataFileTypeCode())); });
+    return writable;
 }
 
 void frmMain::EnableFileSaveDataPattern()
 {
-    bool writable = false;
-    Try([&] { writable = QXProgrammer.FileTypeInfoAt(qint32(QXProgrammer.DataFileTypeCode())); });
-    SaveDataPattern->setEnabled(writable);
+    EnableUnderMode(SaveDataPattern, DataFileWritable());
+}
+
+void frmMain::SetBufferFullControlStates()
+{
+    EnableFileSaveDataPattern();
+    EnableUnderMode(SaveDataPatternAs, true);
 }
 
 void frmMain::GetEngineRangeValues(qint32& low, qint32& high)

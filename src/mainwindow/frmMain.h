@@ -293,6 +293,9 @@ public:
     bool IsVexalDeviceOrAfmOrStaplFile();
     void DisableBufferActionsForVexal();
     void EnableFileSaveDataPattern();
+    // A buffer that holds data can be saved under a new name (and under its
+    // own when its file type can be written), as far as the mode allows.
+    void SetBufferFullControlStates();
     void GetEngineRangeValues(qint32& low, qint32& high);
     void SetEngineRangeValues(qint32 low, qint32 high);
     void LoadRangeSettingsFromRegistry();
@@ -468,6 +471,12 @@ private:
     // --- job files (frmMainJobs.cpp) ---
     void CreateJobButtons(QToolBar* toolbar);
     void ApplySealbookMode(bool operatorMode);
+    // Every enabling of a control of the Sealbook modes' table goes through
+    // here: the current mode closes what it forbids, whichever path asks.
+    void EnableUnderMode(QObject* control, bool wanted);
+    // What the data file and the device allow, before the mode has its say.
+    bool DataFileWritable();
+    bool BufferEditAllowed();
     // JobFiles::Host
     void EnableMenus(bool enable) override;
     void EnableOperations(bool enable) override;
@@ -531,6 +540,9 @@ private:
     int m_sharedKey = 0;
     // Forgets that title: anything but Alt and the shared key moved on.
     void ForgetSharedKeyTitle(const QEvent* event);
+    // Leaves a menu item's shortcut to the menu from every field of the
+    // window (its shortcut override is not taken); False: not such a key.
+    bool LeaveShortcutToMenu(QObject* receiver, QKeyEvent* event) const;
 
     // --- menus (frmMainMenus.cpp) ---
     void ApplyDefaultConfiguration(bool bResetSettings) override;

@@ -9,6 +9,10 @@
 // Qt alone answers differently by focus: the operation window's keys work
 // only while the focus is inside it, the menu bar's titles win everywhere
 // else, and a shared key clicks one owner or only focuses it.
+//
+// The menu items' shortcuts (Ctrl and a letter, F1) work from every field
+// too: a text field would take Ctrl+E (end of line) or Ctrl+A (select all)
+// as its own editing key before the menu item saw it.
 #include "frmMain.h"
 
 #include "mainwindow/Station.h"
@@ -171,4 +175,25 @@ bool frmMain::RouteAccessKey(QObject* receiver, QKeyEvent* event)
             o.tabs->setFocus(Qt::ShortcutFocusReason);
     }
     return true;
+}
+
+bool frmMain::LeaveShortcutToMenu(QObject* receiver, QKeyEvent* event) const
+{
+    if (event->type() != QEvent::ShortcutOverride || !receiver->isWidgetType()
+        || static_cast<QWidget*>(receiver)->window() != this)
+        return false;
+    const QKeySequence pressed(event->keyCombination());
+    for (const QAction* title : menuBar()->actions()) {
+        if (!title->menu())
+            continue;
+        for (const QAction* item : title->menu()->actions()) {
+            // Not taken: the item's shortcut acts when the item is enabled;
+            // otherwise the key comes to the field as a plain press.
+            if (item->isVisible() && item->shortcuts().contains(pressed)) {
+                event->ignore();
+                return true;
+            }
+        }
+    }
+    return false;
 }

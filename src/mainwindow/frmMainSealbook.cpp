@@ -182,14 +182,8 @@ void frmMain::ApplySealbookMode(bool operatorMode)
     SealbookModeTable::Context context;
     context.handlerType = data.udtHandlerType;
     context.bufferEmpty = data.blnBufferEmpty;
-    context.fileTypeSavable = [this] {
-        EnableFileSaveDataPattern();
-        return SaveDataPattern->isEnabled();
-    };
-    context.editAllowed = [this] {
-        DisableBufferActionsForVexal();
-        return EditDataPattern->isEnabled();
-    };
+    context.fileTypeSavable = [this] { return DataFileWritable(); };
+    context.editAllowed = [this] { return BufferEditAllowed(); };
     SealbookModeTable::Apply(mode, context, this);
     EnableRecentFileMenus(!operatorMode);
     SetDeviceMenuStatesForSkMode(!operatorMode);
@@ -206,10 +200,16 @@ void frmMain::ApplySealbookMode(bool operatorMode)
 
 void frmMain::SetDeviceMenuStatesForSkMode(bool enable)
 {
-    for (const QString& name : SealbookModeTable::DeviceMenuItems()) {
-        if (QAction* item = findChild<QAction*>(name))
-            item->setEnabled(enable);
-    }
+    for (const QString& name : SealbookModeTable::DeviceMenuItems())
+        EnableUnderMode(findChild<QAction*>(name), enable);
+}
+
+void frmMain::EnableUnderMode(QObject* control, bool wanted)
+{
+    using Mode = SealbookModeTable::Mode;
+    const ProgrammerClass& data = pgmrData();
+    SealbookModeTable::SetEnabled(data.bStartInOperatorMode ? Mode::Operator : Mode::Supervisor, data.udtHandlerType,
+                                  control, wanted);
 }
 
 void frmMain::EnableAllMainMenuItems(bool enable)
@@ -222,10 +222,8 @@ void frmMain::EnableAllMainMenuItems(bool enable)
 void frmMain::EnableMenu(bool enable)
 {
     EnableAllMainMenuItems(enable);
-    if (cmdLoadJob)
-        cmdLoadJob->setEnabled(enable);
-    if (cmdSaveJob)
-        cmdSaveJob->setEnabled(enable);
+    EnableUnderMode(cmdLoadJob, enable);
+    EnableUnderMode(cmdSaveJob, enable);
     txtNumCopies->setEnabled(enable);
     // The mode's table again, so that operator mode stays in force after
     // every command.

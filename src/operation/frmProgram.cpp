@@ -859,10 +859,8 @@ QString frmProgram::BufferLine()
     if (e && Ask([&] { return e->DataFileTypeCode(); }, qint32(0)) == FileTypes::FT_AFM)
         line += QStringLiteral("    Fuse Checksum = ")
             + summary::HexText(Ask([&] { return e->FuseChecksum(); }, qint32(0))) + QLatin1Char('h');
-    if (gMainForm) {
-        gMainForm->EnableFileSaveDataPattern();
-        gMainForm->SaveDataPatternAs->setEnabled(true);
-    }
+    if (gMainForm)
+        gMainForm->SetBufferFullControlStates();
     return line;
 }
 

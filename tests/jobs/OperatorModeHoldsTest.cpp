@@ -1,0 +1,259 @@
+// Operator mode holds in the main window from the moment the station is in
+// it, whichever way it got there (the job named at start, the last job taken
+// back at start, Load Job, a client's load, Enter Operator Mode) and after
+// the window's refreshes (a run, a data file's line): every control that
+// would change the job stays closed, tried by the mouse through its menu and
+// by its shortcut from the quantity box. Nothing opens (the scripted UI fails
+// the test on any window), nothing is written: the locked job and its data
+// file stay as they were, byte for byte and untouched.
+#include "../mainwindow/MainWindowFixture.h"
+#include "../support/FileBytes.h"
+
+#include "mainwindow/JobFiles.h"
+#include "mainwindow/Station.h"
+#include "qxbuffer/DataBuffer.h"
+#include "records/frmOperatorPwd.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+class OperatorModeHoldsTest : public MainWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        // A job locked with "super" to start in operator mode, whose data
+        // pattern comes from a file of its own.
+        WriteAll(dataFile, kData);
+        ASSERT_TRUE(start(QStringLiteral("-device AM27C512 -prog_file \"%1\"").arg(dataFile)));
+        ASSERT_EQ(DataBuffer::Instance().Bytes(0, kData.size()), kData);
+        data().bRemindToVerifyChecksum = false;
+        QXPgmrControl& e = gMainForm->QXProgrammer;
+        e.ChangeSealbookPassword(QString(), QStringLiteral("super"));
+        bool op = true, mark = false;
+        e.SealbookConfigure210(op, QString(), mark);
+        bool ok = false;
+        gMainForm->ExecSaveJobCmd(1, job, ok);
+        ASSERT_TRUE(ok) << ui().Shown().join('\n').toStdString();
+        // The engine leaves the saving station in supervisor mode.
+        op = false;
+        e.SealbookConfigure210(op, QString(), mark);
+        stop();
+        // Any write would move the files' times on.
+        for (const QString& file : {job, dataFile}) {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.setFileTime(kLongAgo, QFileDevice::FileModificationTime));
+        }
+        jobBytes = ReadAll(job);
+    }
+
+    ProgrammerClass& data() { return gMainForm->pgmrData(); }
+    void stop()
+    {
+        gMainForm->close();
+        delete gMainForm;
+        gMainForm = nullptr;
+        ReleaseInstanceLock();
+    }
+    bool startActive(const QString& commandLine = {})
+    {
+        if (!start(commandLine))
+            return false;
+        gMainForm->activateWindow();
+        return QTest::qWaitForWindowActive(gMainForm);
+    }
+
+    // The main window's controls operator mode closes, by object name.
+    static QStringList ClosedControls()
+    {
+        return {
+            "mnuDefaultConfigure",   "mnuSaveJob",           "mnuSaveJobAs",          "mnuSealbookConfigure",
+            "mnuJobChangePassword",  "cmdSaveJob",           "OpenDataPattern",       "SaveDataPattern",
+            "SaveDataPatternAs",     "EditDataPattern",      "DataPatternOptions",    "ClearDataPattern",
+            "Serialization",         "mnuSelectDevice",      "mnuDeviceRange",        "mnuDeviceByteOrder",
+            "mnuDeviceSetsAndBanks", "mnuDeviceTestVectors", "mnuDeviceBufferOffset", "mnuDeviceNandOptions",
+            "mnuRecentFile1",
+        };
+    }
+    static QStringList LiveClosedControls()
+    {
+        QStringList live;
+        for (const QString& name : ClosedControls()) {
+            QObject* control = gMainForm->findChild<QObject*>(name);
+            if (auto* action = qobject_cast<QAction*>(control); action && action->isEnabled())
+                live << name;
+            if (auto* button = qobject_cast<QWidget*>(control); button && button->isEnabled())
+                live << name;
+        }
+        return live;
+    }
+
+    // Each closed menu item as the operator reaches it: its menu opened by
+    // a click on its title, the item clicked; then each closed shortcut from
+    // the quantity box; then the job-save button.
+    void TryEveryClosedControl()
+    {
+        QMenuBar* bar = gMainForm->menuBar();
+        for (const QString& name : ClosedControls()) {
+            auto* item = gMainForm->findChild<QAction*>(name);
+            if (!item || !item->isVisible())
+                continue;
+            SCOPED_TRACE(name.toStdString());
+            QMenu* menu = qobject_cast<QMenu*>(item->parent());
+            ASSERT_NE(menu, nullptr);
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == menu; }));
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+            QTest::qWait(20);
+            if (QWidget* popup = QApplication::activePopupWidget())
+                popup->close();
+        }
+        gMainForm->txtNumCopies->setFocus();
+        for (const char* key : {"Ctrl+O", "Ctrl+E", "Ctrl+D", "Ctrl+S", "Ctrl+A"}) {
+            SCOPED_TRACE(key);
+            const QKeyCombination k = QKeySequence(QString::fromLatin1(key))[0];
+            QTest::keyClick(QApplication::focusWidget(), k.key(), k.keyboardModifiers());
+            QTest::qWait(20);
+        }
+        QTest::mouseClick(gMainForm->cmdSaveJob, Qt::LeftButton);
+    }
+
+    void ExpectJobUntouched()
+    {
+        EXPECT_EQ(ReadAll(job), jobBytes);
+        EXPECT_EQ(ReadAll(dataFile), kData);
+        EXPECT_EQ(QFileInfo(job).lastModified(), kLongAgo);
+        EXPECT_EQ(QFileInfo(dataFile).lastModified(), kLongAgo);
+    }
+
+    const QByteArray kData = QByteArray(2048, '\x5a') + QByteArray(2048, '\xa5');
+    const QDateTime kLongAgo = QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5));
+    const QString job = tempPath("locked.qx");
+    const QString dataFile = tempPath("master.bin");
+    QByteArray jobBytes;
+};
+
+TEST_F(OperatorModeHoldsTest, EveryWayIntoOperatorModeClosesWhatWouldChangeTheJob)
+{
+    const struct
+    {
+        const char* way;
+        const char* commandLine;
+        std::function<void()> enter; // on the started station
+    } ways[] = {
+        {.way = "the job named at start", .commandLine = "-SK", .enter = [] {}},
+        {.way = "the last job taken back at start",
+         .commandLine = "",
+         .enter =
+             [this] {
+                 // Start-up's last steps again, on a station set to take
+                 // the last job back in operator mode.
+                 ProgrammerClass& d = data();
+                 bool op = true, mark = false;
+                 gMainForm->QXProgrammer.SealbookConfigure210(op, QString(), mark);
+                 d.bAutoLoadJob = true;
+                 d.strJobName = job;
+                 gMainForm->bInitialized = false;
+                 gMainForm->InitializeGui();
+             }},
+        {.way = "Load Job",
+         .commandLine = "",
+         .enter =
+             [this] {
+                 ui().Answer(job); // the file dialog
+                 gMainForm->txtNumCopies->setFocus();
+                 QTest::keyClick(gMainForm->txtNumCopies, Qt::Key_L, Qt::ControlModifier);
+             }},
+        {.way = "a client's load",
+         .commandLine = "",
+         .enter = [this] { EXPECT_EQ(gMainForm->station().Jobs()->LoadQxFileForClient(job), 0); }},
+        {.way = "Enter Operator Mode",
+         .commandLine = "",
+         .enter =
+             [this] {
+                 bool ok = false;
+                 gMainForm->ExecLoadJobCmd(1, job, ok);
+                 ASSERT_TRUE(ok);
+                 if (data().bStartInOperatorMode) {
+                     ui().OnModal([](QDialog* dialog) {
+                         auto* prompt = qobject_cast<frmOperatorPwd*>(dialog);
+                         if (!prompt)
+                             return int(QDialog::Rejected);
+                         prompt->txtPwd->setText(QStringLiteral("super"));
+                         QTest::mouseClick(prompt->cmdOK, Qt::LeftButton);
+                         return prompt->result();
+                     });
+                     gMainForm->mnuEnterNewMode->trigger();
+                     ASSERT_FALSE(data().bStartInOperatorMode);
+                 }
+                 QMenuBar* bar = gMainForm->menuBar();
+                 QMenu* menu = gMainForm->mnuSealbook;
+                 QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+                 ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == menu; }));
+                 QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(gMainForm->mnuEnterNewMode).center());
+             }},
+    };
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.way);
+        ASSERT_TRUE(startActive(*w.commandLine ? QStringLiteral("-SK \"%1\"").arg(job) : QString()));
+        w.enter();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return data().bStartInOperatorMode && data().strJobName == job; }));
+        EXPECT_TRUE(gMainForm->windowTitle().contains("<Operator Mode>")) << gMainForm->windowTitle().toStdString();
+        EXPECT_EQ(LiveClosedControls().join(' ').toStdString(), "");
+        TryEveryClosedControl();
+
+        // A run ends and the data file's line is drawn again.
+        frmProgram& p = operationWindow();
+        p.SelectTab(1);
+        ASSERT_TRUE(p.btnAction->isEnabled());
+        QTest::mouseClick(p.btnAction, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !gMainForm->station().RunInProgress(); }));
+        EXPECT_EQ(LiveClosedControls().join(' ').toStdString(), "");
+        TryEveryClosedControl();
+        ExpectJobUntouched();
+        stop();
+    }
+}
+
+// Supervisor mode opens again what operator mode closed, the serialization
+// settings among them.
+TEST_F(OperatorModeHoldsTest, SupervisorModeOpensTheControlsAgain)
+{
+    ASSERT_TRUE(startActive(QStringLiteral("-SK \"%1\"").arg(job)));
+    ASSERT_TRUE(data().bStartInOperatorMode);
+    ui().OnModal([](QDialog* dialog) {
+        auto* prompt = qobject_cast<frmOperatorPwd*>(dialog);
+        if (!prompt)
+            return int(QDialog::Rejected);
+        prompt->txtPwd->setText(QStringLiteral("super"));
+        QTest::mouseClick(prompt->cmdOK, Qt::LeftButton);
+        return prompt->result();
+    });
+    gMainForm->mnuEnterNewMode->trigger();
+    ASSERT_FALSE(data().bStartInOperatorMode);
+    QStringList closed = ClosedControls();
+    for (const QString& live : LiveClosedControls())
+        closed.removeAll(live);
+    // Hidden or never shown for this device: the recent file is drawn only
+    // once a file was opened here, the Device menu shows what it supports.
+    for (const QString& name : closed) {
+        auto* item = gMainForm->findChild<QAction*>(name);
+        EXPECT_TRUE(item && !item->isVisible()) << name.toStdString();
+    }
+    EXPECT_TRUE(gMainForm->Serialization->isEnabled());
+    EXPECT_TRUE(gMainForm->SaveDataPattern->isEnabled());
+    EXPECT_TRUE(gMainForm->EditDataPattern->isEnabled());
+    stop();
+}
+
+} // namespace
