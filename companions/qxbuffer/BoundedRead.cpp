@@ -23,12 +23,12 @@ QString KindRefusal(mode_t mode)
 {
     if (S_ISREG(mode))
         return QString();
-    const char* kind = S_ISDIR(mode)    ? "a directory"
-                       : S_ISFIFO(mode) ? "a FIFO"
-                       : S_ISCHR(mode)  ? "a character device"
-                       : S_ISBLK(mode)  ? "a block device"
-                       : S_ISSOCK(mode) ? "a socket"
-                                        : "of an unknown kind";
+    const char* kind = S_ISDIR(mode) ? "a directory"
+        : S_ISFIFO(mode)             ? "a FIFO"
+        : S_ISCHR(mode)              ? "a character device"
+        : S_ISBLK(mode)              ? "a block device"
+        : S_ISSOCK(mode)             ? "a socket"
+                                     : "of an unknown kind";
     return QStringLiteral("it is not a regular file (it is %1)").arg(QString::fromLatin1(kind));
 }
 

@@ -136,8 +136,8 @@ qint32 BufferFiles::loadRange(const QString& path, qint32 type, const LoadOption
         length = std::max<qint64>(0, std::min({last, size, first + room + 1}) - offset);
     } else if (size > MaxTextFileBytes(m_buffer.Size())) {
         return fail(DataFileResult::CannotOpen, path, 0,
-                    QStringLiteral("cannot be read (it is larger (%1 bytes) than the %2 bytes a %3 file for a buffer "
-                                   "of %4 bytes may take)")
+                    QStringLiteral("cannot be read (it is larger (%1 bytes) than the %2 bytes allowed for the %3 "
+                                   "format and a buffer of %4 bytes)")
                         .arg(size)
                         .arg(MaxTextFileBytes(m_buffer.Size()))
                         .arg(FileTypeTable::NameAt(type))
@@ -163,8 +163,8 @@ qint32 BufferFiles::LoadRangeFrom(const QString& name, const QByteArray& bytes, 
 qint32 BufferFiles::loadData(const QString& path, const Content& content, qint32 type, const LoadOptions& options)
 {
     if (type == kAutoType)
-        type = DataFileDetector::Detect(QByteArray::fromRawData(
-            content.data, qsizetype(std::min(content.size, DataFileDetector::kHeadSize))));
+        type = DataFileDetector::Detect(
+            QByteArray::fromRawData(content.data, qsizetype(std::min(content.size, DataFileDetector::kHeadSize))));
     if (const qint32 refused = checkType(path, type))
         return refused;
     if (m_buffer.Size() == 0)

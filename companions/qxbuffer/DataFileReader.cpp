@@ -144,7 +144,8 @@ bool DataFileReader::ReadBinary(const char* text, qint64 size, StagedData& stage
     const qint64 chunk = qint64(1) << 30;
     staged.Reserve(size);
     for (qint64 at = 0; at < size; at += chunk)
-        staged.Add(base + quint64(at), reinterpret_cast<const quint8*>(text) + at, quint32(std::min(chunk, size - at)), 0);
+        staged.Add(base + quint64(at), reinterpret_cast<const quint8*>(text) + at, quint32(std::min(chunk, size - at)),
+                   0);
     return true;
 }
 
