@@ -1,5 +1,6 @@
 #include "BufferFiles.h"
 
+#include "BoundedRead.h"
 #include "DataFileDetector.h"
 #include "DataFileReader.h"
 #include "DataFileWriter.h"
@@ -7,7 +8,6 @@
 #include "LargeBlock.h"
 #include "StagedData.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -21,40 +21,30 @@ QString Hex(quint64 value)
     return QStringLiteral("0x") + QString::number(value, 16).toUpper();
 }
 
-// The file's bytes, read whole into memory that huge pages can back:
-// cheaper on a busy machine than a mapping faulted in a page at a time.
+// What a load reads of a file: bytes in memory that huge pages can back
+// (cheaper on a busy machine than a mapping faulted in a page at a time),
+// and the file address of the first of them.
 class FileBytes
 {
 public:
-    bool Open(const QString& path, QString& why)
+    // length bytes of file from offset, the address of the first.
+    bool Read(const boundedread::File& file, qint64 offset, qint64 length, QString& why)
     {
-        QFile file(path);
-        if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-            why = QFileInfo::exists(path) ? file.errorString() : QStringLiteral("no such file");
+        m_block.Allocate(size_t(length));
+        if (!file.ReadAt(offset, reinterpret_cast<char*>(m_block.Data()), length, why))
             return false;
-        }
-        const qint64 size = file.size();
-        m_block.Allocate(size_t(size));
-        qint64 done = 0;
-        while (done < size) {
-            const qint64 n = file.read(reinterpret_cast<char*>(m_block.Data()) + done, size - done);
-            if (n <= 0)
-                break;
-            done += n;
-        }
-        if (done != size) {
-            why = file.errorString();
-            return false;
-        }
-        m_size = size;
+        m_size = length;
+        m_base = quint64(offset);
         return true;
     }
     const char* Data() const { return m_block.Data() ? reinterpret_cast<const char*>(m_block.Data()) : ""; }
     qint64 Size() const { return m_size; }
+    quint64 Base() const { return m_base; }
 
 private:
     LargeBlock m_block;
     qint64 m_size = 0;
+    quint64 m_base = 0;
 };
 
 quint32 Unit(qint32 type, bool wordAddressing)
@@ -90,32 +80,91 @@ qint32 BufferFiles::LoadRange(const QString& path, qint32 type, const LoadOption
     }
 }
 
+qint64 BufferFiles::MaxTextFileBytes(qint64 bufferBytes)
+{
+    return kTextBytesPerBufferByte * std::max<qint64>(0, bufferBytes) + kTextAllowance;
+}
+
+qint32 BufferFiles::openFile(const QString& path, boundedread::File& file)
+{
+    QString why;
+    if (file.Open(path, why))
+        return DataFileResult::Ok;
+    if (!QFileInfo::exists(path))
+        why = QStringLiteral("no such file");
+    return fail(DataFileResult::CannotOpen, path, 0, QStringLiteral("cannot be read (%1)").arg(why));
+}
+
+qint32 BufferFiles::headType(const QString& path, const boundedread::File& file, qint32& type)
+{
+    QByteArray head(qsizetype(std::min(file.Size(), DataFileDetector::kHeadSize)), Qt::Uninitialized);
+    QString why;
+    if (!file.ReadAt(0, head.data(), head.size(), why))
+        return fail(DataFileResult::CannotOpen, path, 0, QStringLiteral("cannot be read (%1)").arg(why));
+    type = DataFileDetector::Detect(head);
+    return DataFileResult::Ok;
+}
+
 qint32 BufferFiles::loadRange(const QString& path, qint32 type, const LoadOptions& options)
 {
     m_error.clear();
-    FileBytes file;
+    boundedread::File file;
+    if (const qint32 refused = openFile(path, file))
+        return refused;
+    // Only what the device and the format allow is read, and the format and
+    // the buffer are checked before that.
+    if (type == kAutoType) {
+        if (const qint32 unread = headType(path, file, type))
+            return unread;
+    }
+    if (const qint32 refused = checkType(path, type))
+        return refused;
+    if (m_buffer.Size() == 0)
+        return fail(DataFileResult::NoBuffer, path, 0,
+                    QStringLiteral("there is no buffer to load into (no device is selected)"));
+    const qint64 size = file.Size();
+    qint64 offset = 0;
+    qint64 length = size;
+    if (type == 0) {
+        // A binary file's bytes are its addresses: only the window's part
+        // that can land in the buffer is read, and one byte more, which the
+        // placing refuses as data past the buffer's end.
+        const qint64 first = options.autoLow ? 0 : qint64(options.low);
+        const qint64 last = qint64(options.high) + 1;
+        const qint64 room = std::max<qint64>(0, m_buffer.Size() - qint64(options.bufferAddress));
+        offset = std::min(first, size);
+        length = std::max<qint64>(0, std::min({last, size, first + room + 1}) - offset);
+    } else if (size > MaxTextFileBytes(m_buffer.Size())) {
+        return fail(DataFileResult::CannotOpen, path, 0,
+                    QStringLiteral("cannot be read (it is larger (%1 bytes) than the %2 bytes allowed for the %3 "
+                                   "format and a buffer of %4 bytes)")
+                        .arg(size)
+                        .arg(MaxTextFileBytes(m_buffer.Size()))
+                        .arg(FileTypeTable::NameAt(type))
+                        .arg(m_buffer.Size()));
+    }
+    FileBytes bytes;
     QString why;
-    if (!file.Open(path, why))
+    if (!bytes.Read(file, offset, length, why))
         return fail(DataFileResult::CannotOpen, path, 0, QStringLiteral("cannot be read (%1)").arg(why));
-    return loadData(path, file.Data(), file.Size(), type, options);
+    return loadData(path, Content{bytes.Data(), bytes.Size(), bytes.Base(), size}, type, options);
 }
 
 qint32 BufferFiles::LoadRangeFrom(const QString& name, const QByteArray& bytes, qint32 type, const LoadOptions& options)
 {
     m_error.clear();
     try {
-        return loadData(name, bytes.constData(), bytes.size(), type, options);
+        return loadData(name, Content{bytes.constData(), bytes.size(), 0, bytes.size()}, type, options);
     } catch (const std::bad_alloc&) {
         return fail(DataFileResult::CannotOpen, name, 0, QStringLiteral("there is not enough memory to read it"));
     }
 }
 
-qint32 BufferFiles::loadData(const QString& path, const char* data, qint64 size, qint32 type,
-                             const LoadOptions& options)
+qint32 BufferFiles::loadData(const QString& path, const Content& content, qint32 type, const LoadOptions& options)
 {
     if (type == kAutoType)
         type = DataFileDetector::Detect(
-            QByteArray::fromRawData(data, qsizetype(std::min(size, DataFileDetector::kHeadSize))));
+            QByteArray::fromRawData(content.data, qsizetype(std::min(content.size, DataFileDetector::kHeadSize))));
     if (const qint32 refused = checkType(path, type))
         return refused;
     if (m_buffer.Size() == 0)
@@ -124,13 +173,20 @@ qint32 BufferFiles::loadData(const QString& path, const char* data, qint64 size,
 
     const bool ranged = FileTypeTable::TakesRange(type);
     const quint32 unit = ranged ? Unit(type, options.wordAddressing) : 1;
+    // A binary file may be given in part: its bytes from content.base.
+    const auto read = [&](StagedData& staged, LoadFault& fault) {
+        if (type == 0 && content.fileSize > 0)
+            return DataFileReader::ReadBinary(content.data, content.size, staged, fault, content.base);
+        return DataFileReader::Read(type, content.data, content.size, m_buffer.Size(), staged, fault);
+    };
     StagedData staged(unit);
     LoadFault fault;
-    if (!DataFileReader::Read(type, data, size, m_buffer.Size(), staged, fault))
+    if (!read(staged, fault))
         return fail(DataFileResult::Malformed, path, fault.line, fault.text);
     // A file that holds no data (an end record alone) is refused as an empty
-    // one is: loading it would only clear the buffer.
-    if (staged.IsEmpty())
+    // one is: loading it would only clear the buffer. (A binary file's part
+    // outside the window is empty as given, not as a file.)
+    if (staged.IsEmpty() && type != 0)
         return fail(DataFileResult::Malformed, path, 0, QStringLiteral("the file is empty"));
 
     StagedData::Window window;
@@ -151,7 +207,7 @@ qint32 BufferFiles::loadData(const QString& path, const char* data, qint64 size,
         StagedData probe(unit);
         probe.Probe(fault.position);
         LoadFault ignored;
-        DataFileReader::Read(type, data, size, m_buffer.Size(), probe, ignored);
+        read(probe, ignored);
         return fail(DataFileResult::Malformed, path, probe.ProbedLine(), fault.text);
     }
 
@@ -227,27 +283,40 @@ qint32 BufferFiles::Save(const QString& path, qint32 type, bool wordAddressing)
 qint32 BufferFiles::DetectFileType(const QString& path)
 {
     m_autoLow[0] = m_autoLow[1] = m_autoHigh[0] = m_autoHigh[1] = 0;
+    // A detection tells no fault: the last load's or save's text stays.
+    const QString error = m_error;
+    qint32 type = 0;
     try {
-        return detect(path);
+        type = detect(path);
     } catch (const std::bad_alloc&) {
-        return 0;
     }
+    m_error = error;
+    return type;
 }
 
 qint32 BufferFiles::detect(const QString& path)
 {
-    FileBytes file;
-    QString why;
-    if (!file.Open(path, why))
+    boundedread::File file;
+    qint32 type = 0;
+    if (openFile(path, file) != DataFileResult::Ok || headType(path, file, type) != DataFileResult::Ok)
         return 0;
-    const qint32 type = DataFileDetector::Detect(
-        QByteArray::fromRawData(file.Data(), qsizetype(std::min(file.Size(), DataFileDetector::kHeadSize))));
     if (!FileTypeTable::CanRead(type))
         return type;
+    const qint64 size = file.Size();
     StagedData staged(1);
-    LoadFault fault;
-    if (!DataFileReader::Read(type, file.Data(), file.Size(), m_buffer.Size(), staged, fault))
-        return type;
+    if (type == 0) {
+        // A binary file holds data at every address: its size is its range,
+        // and nothing of it needs reading.
+        if (size > 0)
+            staged.AddUniform(0, size, 0);
+    } else {
+        FileBytes bytes;
+        QString why;
+        LoadFault fault;
+        if (size > MaxTextFileBytes(m_buffer.Size()) || !bytes.Read(file, 0, size, why)
+            || !DataFileReader::Read(type, bytes.Data(), bytes.Size(), m_buffer.Size(), staged, fault))
+            return type;
+    }
     for (quint32 unit : {1u, 2u}) {
         quint64 low = 0, high = 0;
         if (staged.AddressRange(Unit(type, unit == 2), low, high)) {

@@ -5,12 +5,19 @@
 // read and checked first, and only a sound file changes the buffer. A save
 // replaces the file only when all of it was written. Each call answers 0 or
 // a non-zero code; LastErrorText() then names the file, the line (or fuse)
-// and the fault.
+// and the fault. A file is read only as far as the device's buffer and the
+// format allow (BoundedRead.h): a binary file's part that the load's window
+// can place, a text file within MaxTextFileBytes; anything else is refused
+// before it is read.
 
 #include "DataBuffer.h"
 #include "QXBufferExport.h"
 
 #include <QDateTime>
+
+namespace boundedread {
+class File;
+}
 #include <QString>
 
 namespace DataFileResult {
@@ -56,6 +63,10 @@ public:
     qint32 SaveRange(const QString& path, qint32 type, bool entire, quint32 low, quint32 high, bool wordAddressing);
     qint32 Save(const QString& path, qint32 type, bool wordAddressing);
 
+    // A load its caller refuses for a reason of its own (the engine's: a
+    // data file's secure note): the code, with the text as the error.
+    qint32 Refuse(qint32 code, const QString& path, const QString& text) { return fail(code, path, 0, text); }
+
     QString LastErrorText() const { return m_error; }
     // The format of the last successful load (the detected one for 255).
     qint32 LoadedType() const { return m_loadedType; }
@@ -66,14 +77,35 @@ public:
     quint32 AutoLowestAddress(bool wordAddressing) const;
     void GetAutoAddressRange(bool wordAddressing, quint32& low, quint32& high) const;
 
+    // The most a text data file (Intel HEX, S-records, JEDEC) may hold for a
+    // buffer of bufferBytes: 16 file bytes a buffer byte (an Intel record of
+    // one data byte takes 15, an S3 record 18 with CR LF; the usual 16 or 32
+    // bytes a record take under 3), and 1 MiB more for address records,
+    // headers and notes, and for a small device's file that carries more.
+    static constexpr qint64 kTextBytesPerBufferByte = 16;
+    static constexpr qint64 kTextAllowance = qint64(1) << 20;
+    static qint64 MaxTextFileBytes(qint64 bufferBytes);
+
     // 0 and an invalid date for a missing file.
     static qint64 FileSize(const QString& path);
     static QDateTime FileDate(const QString& path);
 
 private:
+    // What a load reads of a file: size bytes at data, the first at file
+    // address base (a binary file may be read in part); fileSize is the
+    // whole file's.
+    struct Content
+    {
+        const char* data;
+        qint64 size;
+        quint64 base;
+        qint64 fileSize;
+    };
+    qint32 openFile(const QString& path, boundedread::File& file);
+    qint32 headType(const QString& path, const boundedread::File& file, qint32& type);
     qint32 fail(qint32 code, const QString& path, qint64 line, const QString& text);
     qint32 loadRange(const QString& path, qint32 type, const LoadOptions& options);
-    qint32 loadData(const QString& path, const char* data, qint64 size, qint32 type, const LoadOptions& options);
+    qint32 loadData(const QString& path, const Content& content, qint32 type, const LoadOptions& options);
     qint32 detect(const QString& path);
     qint32 checkType(const QString& path, qint32 type);
 

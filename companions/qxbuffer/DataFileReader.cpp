@@ -138,13 +138,14 @@ bool DataFileReader::Read(qint32 type, const char* text, qint64 size, qint64 max
     }
 }
 
-bool DataFileReader::ReadBinary(const char* text, qint64 size, StagedData& staged, LoadFault& fault)
+bool DataFileReader::ReadBinary(const char* text, qint64 size, StagedData& staged, LoadFault& fault, quint64 base)
 {
     // Records of at most 2^31 bytes keep the lengths in range.
     const qint64 chunk = qint64(1) << 30;
     staged.Reserve(size);
     for (qint64 at = 0; at < size; at += chunk)
-        staged.Add(quint64(at), reinterpret_cast<const quint8*>(text) + at, quint32(std::min(chunk, size - at)), 0);
+        staged.Add(base + quint64(at), reinterpret_cast<const quint8*>(text) + at, quint32(std::min(chunk, size - at)),
+                   0);
     return true;
 }
 

@@ -21,5 +21,6 @@ public:
     static bool ReadIntelHex(const char* text, qint64 size, StagedData& staged, LoadFault& fault);
     static bool ReadSRecords(const char* text, qint64 size, StagedData& staged, LoadFault& fault);
     static bool ReadJedec(const char* text, qint64 size, qint64 maxFuses, StagedData& staged, LoadFault& fault);
-    static bool ReadBinary(const char* text, qint64 size, StagedData& staged, LoadFault& fault);
+    // base: the file address of the first byte (a part of a larger file).
+    static bool ReadBinary(const char* text, qint64 size, StagedData& staged, LoadFault& fault, quint64 base = 0);
 };

@@ -119,7 +119,7 @@ std::optional<LinkedLoad> LinkedLoad::FromJob(const JobFile& job, const QString&
 
 qint64 LinkedLoad::MaxFileBytes(qint64 deviceBytes)
 {
-    return 4 * deviceBytes + 64 * 1024;
+    return BufferFiles::MaxTextFileBytes(deviceBytes);
 }
 
 LinkedLoad::FileCheck LinkedLoad::ReadFile(const JobFile& job, const QString& section, const QString& path,

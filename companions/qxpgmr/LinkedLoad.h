@@ -47,9 +47,9 @@ struct LinkedLoad
     static std::optional<LinkedLoad> FromJob(const JobFile& job, const QString& section, const QString& path,
                                              qint64 deviceBytes, QString& reason);
 
-    // The largest data file a device of deviceBytes links: its data in the
-    // most verbose format the engine links (a text record spends under three
-    // characters a byte), with room for headers and line ends.
+    // The largest data file a device of deviceBytes links: the largest the
+    // engine loads for it in a text format (BufferFiles::MaxTextFileBytes),
+    // so that every file a job could link loads back with it.
     static qint64 MaxFileBytes(qint64 deviceBytes);
 
     // The linked data file read once, within MaxFileBytes, and compared with

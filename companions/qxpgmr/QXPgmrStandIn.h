@@ -308,9 +308,14 @@ private:
     // With AutoRange on: WordRange22 and 23, the device words the loaded
     // data landed on.
     void reportAutoRange();
-    // LoadFileFlag147 and SecureMode after a load (QXPgmrStandInBuffer.cpp).
-    void takeSecureVariant(const QString& dataFile);
+    // On a Vexal device, the secure variant a data file's note names (0: no
+    // note, or it names none); false, with the reason, when a note is there
+    // but cannot be read, which refuses the load (QXPgmrStandInBuffer.cpp).
+    bool readSecureNote(const QString& dataFile, qint32& variant, QString& reason) const;
+    // LoadFileFlag147 and SecureMode after a load, from the note read before it.
+    void takeSecureVariant(qint32 variant);
     qint32 m_loadFileVariant = 0;
+    qint32 m_noteVariant = 0;
     // The text of a load or save result; "" for any other code.
     QString fileErrorText(qint32 result) const;
     std::unique_ptr<BufferFiles> m_files;

@@ -51,6 +51,7 @@
 #include "QXPgmrStandIn.h"
 
 #include "engine/QXPgmrControl.h"
+#include "qxbuffer/BoundedRead.h"
 #include "qxbuffer/BufferChecksum.h"
 #include "qxbuffer/BufferFiles.h"
 #include "qxbuffer/DataBuffer.h"
@@ -81,6 +82,8 @@ qint32 ToLong(qint64 value)
 // format, 305 no device, 306 a range that does not fit, 307 cannot be
 // written.
 constexpr qint32 kFileResultBase = 300;
+// A secure note names one variant on its first line: a few bytes.
+constexpr qint64 kMaxSecureNoteBytes = 64 * 1024;
 qint32 EngineResult(qint32 libraryCode)
 {
     return libraryCode == 0 ? 0 : kFileResultBase + libraryCode;
@@ -173,7 +176,7 @@ qint32 QXPgmrStandIn::loaded(qint32 libraryCode, QVariantList& args, std::option
         return result;
     // A detected format goes back to the caller as the one that was loaded.
     Store(QXPgmrId::DataFileTypeCode, m_files->LoadedType());
-    takeSecureVariant(args.value(0).toString());
+    takeSecureVariant(m_noteVariant);
     if (args.size() > 1)
         args[1] = QVariant::fromValue(m_files->LoadedType());
     // The load's settings as the engine holds them: clear before read, the
@@ -217,19 +220,33 @@ void QXPgmrStandIn::reportAutoRange()
     RaiseEvent.WordRange23(highWord);
 }
 
-void QXPgmrStandIn::takeSecureVariant(const QString& dataFile)
+bool QXPgmrStandIn::readSecureNote(const QString& dataFile, qint32& variant, QString& reason) const
+{
+    variant = 0;
+    if (!m_device || m_device->Capability(QStringLiteral("DeviceIsVexal")) == 0)
+        return true;
+    // A Vexal device is secured as its data file says; a file that names no
+    // variant of the device leaves it unsecured, and so does a missing note.
+    // A note that is there is read as every file is, within a bound.
+    const QString note = dataFile + QStringLiteral(".secure");
+    if (!QFileInfo::exists(note))
+        return true;
+    QByteArray text;
+    if (!boundedread::Read(note, kMaxSecureNoteBytes, text, reason))
+        return false;
+    const qsizetype end = text.indexOf('\n');
+    const QString name = QString::fromUtf8(end < 0 ? text : text.left(end)).trimmed();
+    const qsizetype at = m_device->secureVariants.indexOf(name);
+    variant = at < 0 ? 0 : qint32(at + 1);
+    return true;
+}
+
+void QXPgmrStandIn::takeSecureVariant(qint32 variant)
 {
     m_loadFileVariant = 0;
     if (!m_device || m_device->Capability(QStringLiteral("DeviceIsVexal")) == 0)
         return;
-    // A Vexal device is secured as its data file says; a file that names no
-    // variant of the device leaves it unsecured.
-    QFile note(dataFile + QStringLiteral(".secure"));
-    if (note.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        const QString variant = QString::fromUtf8(note.readLine()).trimmed();
-        const qsizetype at = m_device->secureVariants.indexOf(variant);
-        m_loadFileVariant = at < 0 ? 0 : qint32(at + 1);
-    }
+    m_loadFileVariant = variant;
     Store(QXPgmrId::SecureMode, VbBool(m_loadFileVariant > 0));
 }
 
@@ -338,6 +355,12 @@ void QXPgmrStandIn::bindBuffer()
     const auto loadFile = [this](const QString& path, qint32 type, const LoadOptions& options) {
         const quint8 fill = Buffer().FillByte();
         const FileStamp stamp = FileStamp::Now(path);
+        // The note is read before the data: one that cannot be read refuses
+        // the load with the buffer as it was.
+        QString why;
+        if (!readSecureNote(path, m_noteVariant, why))
+            return m_files->Refuse(DataFileResult::CannotOpen, path + QStringLiteral(".secure"),
+                                   QStringLiteral("the secure note cannot be read (%1)").arg(why));
         const qint32 code = m_files->LoadRange(path, type, options);
         if (code == 0)
             rememberLoad(path, options, fill, stamp);

@@ -131,6 +131,18 @@ const ChildRole kTypist("station-with-the-operators-dialog", [](const QStringLis
     return Main();
 });
 
+// A process's peak memory, in KiB, from /proc (0 when unread).
+qint64 PeakKiB(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
 class ClientCallBusTest : public PrivateBusTest
 {
 protected:
@@ -253,6 +265,52 @@ TEST_F(ClientCallBusTest, ACallThatWouldShowABoxIsAnsweredAtOnceWithItsErrorAndS
         m_daemon.waitForFinished();
         m_address.clear();
     }
+}
+
+// A client's pattern file of 1 GiB on a 64 KiB device, as text and as
+// binary: refused within a second, and the station's peak memory stays
+// where it was.
+TEST_F(ClientCallBusTest, AHugePatternFileIsRefusedAtOnceAndTheStationStaysSmall)
+{
+    const QString eightBytes = WriteFile("eight.hex", kEightBytesHex);
+    const QString hugeHex = WriteFile("huge.hex", kEightBytesHex);
+    const QString hugeBin = WriteFile("huge.bin", QByteArray());
+    for (const QString& path : {hugeHex, hugeBin}) {
+        QFile file(path);
+        ASSERT_TRUE(file.resize(qint64(1) << 30)); // a hole: no disk
+    }
+    SelectDeviceAtStart("AM27C512");
+    StartDaemon(UnattendedEnvironment());
+    // The station the first call starts, its peak memory once it stands.
+    // Each [class, member, arguments] a load of the file as the format.
+    const auto calls = [](const QList<QPair<QString, int>>& loads) {
+        QJsonArray list;
+        for (const auto& [path, type] : loads)
+            list.append(QJsonArray{"CJobControl", "LoadPatternFile", QJsonArray{path, type}});
+        return QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact));
+    };
+    const ProcessResult first = RunPython({"-c", kCaller, calls({{eightBytes, 1}}), "30"});
+    ASSERT_EQ(first.out.split(' ').value(1), "ok") << first.out.toStdString() << first.err.toStdString();
+    const qint64 pid = StationPid();
+    ASSERT_GT(pid, 0);
+    const qint64 before = PeakKiB(pid);
+
+    const ProcessResult r = RunPython({"-c", kCaller, calls({{hugeHex, 1}, {hugeHex, 255}, {hugeBin, 0}}), "30"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QStringList answers = r.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(answers.size(), 3) << r.out.toStdString();
+    for (const QString& answer : answers) {
+        EXPECT_EQ(answer.split(' ').value(1), "CJOBCONTROL_E_ERRORLOADINGFILE") << answer.toStdString();
+        EXPECT_LT(answer.split(' ').value(2).toDouble(), 1.0) << answer.toStdString();
+    }
+    const QString log = BlackBox();
+    EXPECT_TRUE(log.contains(hugeHex + ": cannot be read (it is larger (1073741824 bytes)"))
+        << log.right(2000).toStdString();
+    EXPECT_TRUE(log.contains(hugeBin + ": the data for address 0x10000 lies past the end of the buffer"))
+        << log.right(2000).toStdString();
+    const qint64 after = PeakKiB(pid);
+    std::printf("station peak memory: %lld KiB before the huge files, %lld KiB after\n", before, after);
+    EXPECT_LT(after - before, 100 * 1024) << "KiB";
 }
 
 TEST_F(ClientCallBusTest, AClientLeavingDuringItsCallFreesNothingTheCallUses)

@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFile>
 #include <QLabel>
@@ -477,6 +478,88 @@ TEST_F(StationBufferTest, AFileWithoutDataIsRefusedAndTheLoadedOneIsKept)
         EXPECT_EQ(data().strFileName, QStringLiteral("pattern.bin"));
         EXPECT_TRUE(StatusLines().join('\n').contains(QString::fromLatin1(c.reason)))
             << StatusLines().join('\n').toStdString();
+    }
+}
+
+namespace {
+
+// The process's peak memory (VmHWM), in KiB, after it was started again
+// from what the process holds now (-1 when unread).
+qint64 ResetAndReadPeak(bool reset)
+{
+    if (reset) {
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
+            return -1;
+    }
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(reset ? "VmRSS:" : "VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+} // namespace
+
+// The operator opens a data pattern of 1 GiB on the 64 KiB device, as text
+// and as binary: the station refuses it within a second, with its reason in
+// the status lines, without taking its size in memory, and keeps the file
+// loaded before.
+TEST_F(StationBufferTest, TheOperatorsOpenOfAHugeFileIsRefusedAtOnce)
+{
+    ASSERT_TRUE(window->ExecuteBufferCommand(6, binary, 0));
+    const QString checksum = engine().ChecksumText();
+    const struct
+    {
+        const char* file;
+        QByteArray head;
+        const char* reason;
+    } cases[] = {
+        {"huge.hex", ":0400000001020304F2\n", "it is larger (1073741824 bytes)"},
+        {"huge.bin", QByteArray(), "lies past the end of the buffer"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = folder + QLatin1Char('/') + QString::fromLatin1(c.file);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.head);
+        ASSERT_TRUE(f.resize(qint64(1) << 30)); // a hole: no disk
+        f.close();
+
+        OnDialog<frmBufferCmd>([](frmBufferCmd& w) { w.Open->click(); });
+        OnDialog<frmBufferLoad>([&](frmBufferLoad& dialog) {
+            ui().Answer(path);
+            ui().Answer(QString::number(vb::vbOK)); // the box that tells of the refusal
+            dialog.Browse->click();
+            dialog.OKButton->click();
+        });
+        OnDialog<frmBufferCmd>([](frmBufferCmd& w) { w.OKButton->click(); });
+        const qint64 before = ResetAndReadPeak(true);
+        QElapsedTimer clock;
+        clock.start();
+        window->FileButton->click();
+        const qint64 ms = clock.elapsed();
+        const qint64 peak = ResetAndReadPeak(false);
+
+        EXPECT_TRUE(ui().Shown().join('\n').contains(QStringLiteral("Error loading the file!")))
+            << ui().Shown().join('\n').toStdString();
+        EXPECT_TRUE(StatusLines().join('\n').contains(QString::fromLatin1(c.reason)))
+            << StatusLines().join('\n').toStdString();
+        EXPECT_EQ(engine().ChecksumText(), checksum);
+        EXPECT_EQ(data().strFileName, QStringLiteral("pattern.bin"));
+#if defined(__SANITIZE_ADDRESS__)
+        // The sanitizer's allocator and its slower run measure themselves.
+        (void)ms;
+        (void)peak;
+        (void)before;
+#else
+        EXPECT_LT(ms, 1000);
+        ASSERT_GE(before, 0);
+        EXPECT_LT(peak - before, 100 * 1024) << "KiB";
+#endif
     }
 }
 

@@ -10,6 +10,7 @@
 #include "../engine/TestEngineControl.h"
 
 #include "engine/QXPgmrControl.h"
+#include "qxbuffer/DataBuffer.h"
 #include "platform/AutomationError.h"
 
 #include <QCoreApplication>
@@ -17,6 +18,7 @@
 #include <QEventLoop>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -30,6 +32,7 @@
 #include <optional>
 #include <thread>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -1401,6 +1404,72 @@ TEST_P(EngineConformanceTest, AVexalDevicesDataFileChoosesItsSecureVariant)
     EXPECT_EQ(QXProgrammer.LoadFileFlag147(), 2);
     Select(QStringLiteral("AM27C512"));
     EXPECT_EQ(QXProgrammer.LoadFileFlag147(), 0);
+}
+
+// A secure note that is not a small regular file (a FIFO nobody writes, a
+// link to /dev/zero, a directory, a note of megabytes) refuses a Vexal
+// device's load at once, naming the note and why, with the buffer and the
+// secure choice as the last load left them. Other devices never open it.
+TEST_P(EngineConformanceTest, ASecureNoteThatIsNoSmallFileRefusesTheLoadAtOnce)
+{
+    ASSERT_EQ(Load(), 0);
+    const QString file = tempPath(QStringLiteral("image.bin"));
+    const QString note = file + QStringLiteral(".secure");
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        ASSERT_EQ(out.write(bytes), bytes.size());
+    };
+    const auto load = [&](char fill) {
+        write(file, QByteArray(256, fill));
+        QString name = file;
+        qint32 type = 0;
+        return QXProgrammer.LoadDataFileAs(name, type);
+    };
+    const struct
+    {
+        const char* what;
+        std::function<bool()> make;
+        const char* why;
+    } cases[] = {
+        {"a FIFO", [&] { return ::mkfifo(QFile::encodeName(note).constData(), 0600) == 0; },
+         "it is not a regular file (it is a FIFO)"},
+        {"a link to /dev/zero", [&] { return QFile::link(QStringLiteral("/dev/zero"), note); },
+         "it is not a regular file (it is a character device)"},
+        {"a directory", [&] { return QDir().mkdir(note); }, "it is not a regular file (it is a directory)"},
+        {"a note of a megabyte",
+         [&] {
+             write(note, "Lock B\n" + QByteArray(1024 * 1024, ' '));
+             return true;
+         },
+         "it is larger (1048583 bytes) than the 65536 bytes it may hold"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Select(QStringLiteral("VX-SEC32"));
+        QFile::remove(note);
+        QDir(note).removeRecursively();
+        write(note, "Lock A\n");
+        ASSERT_EQ(load('\x11'), 0);
+        ASSERT_EQ(QXProgrammer.LoadFileFlag147(), 1);
+        QFile::remove(note);
+        ASSERT_TRUE(c.make());
+        QElapsedTimer clock;
+        clock.start();
+        const qint32 refused = load('\x22');
+        EXPECT_LT(clock.elapsed(), 1000);
+        ASSERT_EQ(refused, 301);
+        const QString text = QXProgrammer.ErrorMessageText(refused);
+        EXPECT_TRUE(text.startsWith(note + QStringLiteral(": the secure note cannot be read ("))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QLatin1String(c.why))) << text.toStdString();
+        EXPECT_EQ(DataBuffer::Instance().Bytes(0, 256), QByteArray(256, '\x11'));
+        EXPECT_EQ(QXProgrammer.LoadFileFlag147(), 1);
+        EXPECT_TRUE(QXProgrammer.SecureMode());
+        // A device that is not Vexal has no use for the note.
+        Select(QStringLiteral("AM27C512"));
+        EXPECT_EQ(load('\x33'), 0);
+        EXPECT_EQ(DataBuffer::Instance().Bytes(0, 256), QByteArray(256, '\x33'));
+    }
 }
 
 } // namespace

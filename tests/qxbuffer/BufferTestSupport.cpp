@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace buffertest {
@@ -30,6 +31,23 @@ bool SrecCat(const QStringList& arguments, QByteArray* standardError)
         return false;
     }
     return true;
+}
+
+qint64 StatusKiB(const char* key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(qsizetype(std::strlen(key)) + 1).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+bool ResetPeakMemory()
+{
+    QFile reset(QStringLiteral("/proc/self/clear_refs"));
+    return reset.open(QIODevice::WriteOnly) && reset.write("5") == 1;
 }
 
 void WriteFile(const QString& path, const QByteArray& bytes)

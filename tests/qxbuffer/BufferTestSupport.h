@@ -22,6 +22,12 @@ QByteArray ReadFile(const QString& path);
 
 QByteArray RandomBytes(qint64 count, std::mt19937& rng);
 
+// A line of the process's status ("VmRSS", "VmHWM") in KiB; -1 when unread.
+qint64 StatusKiB(const char* key);
+// Starts the process's peak memory (VmHWM) again from what it holds now;
+// false when the kernel does not let it.
+bool ResetPeakMemory();
+
 // The buffer's bytes, whole.
 QByteArray Contents(const DataBuffer& buffer);
 

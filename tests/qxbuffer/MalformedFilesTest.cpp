@@ -31,18 +31,6 @@ QByteArray Jedec(const QByteArray& fields, int adjust = 0)
     return body + QByteArray::number((sum + adjust) & 0xFFFF, 16).toUpper().rightJustified(4, '0') + "\n";
 }
 
-// A line of the process's status ("VmRSS", "VmHWM") in KiB.
-qint64 StatusKiB(const char* key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(qsizetype(std::strlen(key)) + 1).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
-
 // Loads a JEDEC file that names no QF into a buffer of the given size, as
 // the engine loads it, and prints how far the process's peak memory rose
 // above what it held before (KiB) and whether the buffer then reads as the
@@ -57,10 +45,8 @@ const ChildRole kJedecPeak("jedec-peak", [](const QStringList& args) {
     buffer.SetFillByte(0x77);
     buffer.Resize(size);
     BufferFiles files(buffer);
-    QFile reset(QStringLiteral("/proc/self/clear_refs"));
-    if (!reset.open(QIODevice::WriteOnly) || reset.write("5") != 1) // the peak starts again from here
+    if (!ResetPeakMemory()) // the peak starts again from here
         return 3;
-    reset.close();
     const qint64 before = StatusKiB("VmRSS");
     if (files.LoadAs(path, 2, false) != 0) {
         fprintf(stderr, "%s\n", qPrintable(files.LastErrorText()));

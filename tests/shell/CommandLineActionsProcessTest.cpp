@@ -10,6 +10,8 @@
 #include "platform/Companion.h"
 
 #include <QFileInfo>
+#include <functional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -159,6 +161,101 @@ TEST_F(CommandLineActionsProcessTest, AJobLoadShowsItsSetupReportWhenTheEngineRe
     ASSERT_EQ(uiLines().size(), 1) << uiLines().join('\n').toStdString();
     EXPECT_EQ(uiLines()[0].split('\t').value(1), "frmSKReport");
     EXPECT_FALSE(settingsHive().contains(QFileInfo(other).fileName())) << settingsHive().toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// A process's peak memory, in KiB, from /proc (0 when unread).
+qint64 PeakKiB(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
+// "-prog_file" naming a data file the device cannot take, or one beside a
+// note that is no file: the station refuses it with its reason, stays small
+// and still ends on SIGTERM.
+TEST_F(CommandLineActionsProcessTest, ADataFileOfAnyKindOrSizeIsRefusedAndTheStationStaysSmall)
+{
+    const auto sparse = [&](const char* name, const QByteArray& head) {
+        QFile file(tempPath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(head) == head.size());
+        EXPECT_TRUE(file.resize(qint64(1) << 30)); // a hole: no disk
+        return file.fileName();
+    };
+    const QString hugeHex = sparse("huge.hex", ":0400000001020304F2\n");
+    const QString hugeBin = sparse("huge.bin", QByteArray());
+    const QString fifo = tempPath("fifo.hex");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString image = tempPath("image.bin");
+    {
+        QFile file(image);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(QByteArray(256, '\x5a')) == 256);
+    }
+    const QString note = image + ".secure";
+    const struct
+    {
+        const char* device;
+        QString dataFile;
+        std::function<bool()> makeNote; // none: no note
+        QString says;                   // in the black-box log
+    } cases[] = {
+        {"AM27C512", hugeHex, nullptr, hugeHex + ": cannot be read (it is larger (1073741824 bytes)"},
+        {"AM27C512", hugeBin, nullptr, hugeBin + ": the data for address 0x10000 lies past the end of the buffer"},
+        {"AM27C512", fifo, nullptr, "Error accessing the file " + fifo},
+        {"VX-SEC32", image, [&] { return ::mkfifo(QFile::encodeName(note).constData(), 0600) == 0; },
+         note + ": the secure note cannot be read (it is not a regular file (it is a FIFO))"},
+        {"VX-SEC32", image, [&] { return QFile::link("/dev/zero", note); },
+         note + ": the secure note cannot be read (it is not a regular file (it is a character device))"},
+    };
+
+    QProcessEnvironment e = env(-1);
+    e.insert("TARVO_ENGINE_FAULTS", "delay=0");
+    e.insert("TARVO_REPORT_SHOWN", "1");
+    // Starts the station and waits until the text is in its log (or it
+    // stands, for no text); answers its peak memory then, 0 when it did not
+    // come, and ends it.
+    const auto peakUntil = [&](const QStringList& args, const QString& text) -> qint64 {
+        QFile::remove(blackBoxLogPath());
+        QProcess station;
+        station.setProcessEnvironment(e);
+        station.start(program(), args);
+        if (!station.waitForStarted())
+            return 0;
+        QByteArray out;
+        bool seen = waitForOutput(station, "shown\n", &out);
+        for (int i = 0; i < 300 && seen && !text.isEmpty() && !blackBoxLog().contains(text); ++i)
+            QThread::msleep(100);
+        seen = seen && (text.isEmpty() || blackBoxLog().contains(text));
+        const qint64 peak = seen && station.state() == QProcess::Running ? PeakKiB(station.processId()) : 0;
+        station.terminate();
+        EXPECT_TRUE(station.waitForFinished(30000));
+        EXPECT_EQ(station.exitStatus(), QProcess::NormalExit);
+        if (!seen)
+            ADD_FAILURE() << "not in the log: " << text.toStdString() << "\n"
+                          << blackBoxLog().right(3000).toStdString();
+        return peak;
+    };
+
+    const qint64 baseline = peakUntil({"-device", "AM27C512"}, QString());
+    ASSERT_GT(baseline, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.says.toStdString());
+        QFile::remove(note);
+        if (c.makeNote)
+            ASSERT_TRUE(c.makeNote());
+        const qint64 peak = peakUntil({"-device", c.device, "-prog_file", c.dataFile}, c.says);
+        ASSERT_GT(peak, 0);
+        std::printf("station peak memory: %lld KiB (%lld KiB without a data file)\n", peak, baseline);
+        EXPECT_LT(peak - baseline, 100 * 1024) << "KiB";
+    }
 }
 
 } // namespace
