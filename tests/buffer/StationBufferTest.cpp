@@ -189,8 +189,9 @@ TEST_F(StationBufferTest, OnlyAConfirmedEditMarksThePatternModified)
         EXPECT_EQ(window->txtFile->text().startsWith(QStringLiteral("pattern.hex*")), c.modified)
             << window->txtFile->text().toStdString();
         EXPECT_EQ(window->bBufferDirty, c.modified);
-        if (!c.modified)
+        if (!c.modified) {
             EXPECT_EQ(window->txtFile->text(), loaded);
+        }
     }
 }
 
@@ -449,8 +450,9 @@ TEST_F(StationBufferTest, AFileWithoutDataIsRefusedAndTheLoadedOneIsKept)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.device)
+        if (c.device) {
             ASSERT_TRUE(window->SelectDevice(QString::fromLatin1(c.device)));
+        }
         ASSERT_TRUE(window->ExecuteBufferCommand(6, binary, 0));
         const QString line = window->txtFile->text();
         const QString checksum = engine().ChecksumText();

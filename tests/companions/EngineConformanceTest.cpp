@@ -1173,8 +1173,9 @@ bool GivesSystemInformation(QXPgmrControl& engine)
 TEST_P(EngineBasicsTest, TheEnginesOwnAnswersAreNotDefaults)
 {
     const bool answers = GetParam().create == &StandInEngine;
-    if (answers)
+    if (answers) {
         ASSERT_EQ(Load(), 0);
+    }
     SCOPED_TRACE(GetParam().name);
     // The stand-in answers; the test engine, which only stores and answers
     // defaults, must not pass for one.

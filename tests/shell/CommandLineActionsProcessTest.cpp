@@ -249,8 +249,9 @@ TEST_F(CommandLineActionsProcessTest, ADataFileOfAnyKindOrSizeIsRefusedAndTheSta
     for (const auto& c : cases) {
         SCOPED_TRACE(c.says.toStdString());
         QFile::remove(note);
-        if (c.makeNote)
+        if (c.makeNote) {
             ASSERT_TRUE(c.makeNote());
+        }
         const qint64 peak = peakUntil({"-device", c.device, "-prog_file", c.dataFile}, c.says);
         ASSERT_GT(peak, 0);
         std::printf("station peak memory: %lld KiB (%lld KiB without a data file)\n", peak, baseline);
