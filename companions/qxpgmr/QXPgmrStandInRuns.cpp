@@ -706,9 +706,8 @@ void QXPgmrStandIn::programSite(Site& site)
     // straight from the buffer as it stands, the image is shared, not
     // copied.
     const Transfer t = transfer();
-    const QByteArray& image = bufferImage();
-    if (t.Identity() && t.end <= image.size()) {
-        site.content = image;
+    if (t.Identity() && t.end <= bufferImage().size()) {
+        site.content = bufferImage();
         site.contentAt = 0;
     } else {
         site.content = patternBytes(t);
@@ -737,9 +736,8 @@ qint32 QXPgmrStandIn::checkDevice(const Site& site, RunStep::Kind kind)
     // A device programmed from the buffer as it stands shares its image:
     // over what it programmed there is nothing to compare, so a run of
     // program and verify costs no more.
-    const QByteArray& image = bufferImage();
-    if (site.programmed && t.Identity() && site.contentAt == 0 && site.content.constData() == image.constData()
-        && site.content.size() == image.size() && site.from <= t.first && t.end <= site.to)
+    if (site.programmed && t.Identity() && site.contentAt == 0 && site.from <= t.first && t.end <= site.to
+        && site.content.constData() == bufferImage().constData() && site.content.size() == bufferImage().size())
         return 0;
     return heldBytes(site, t.first, t.end) == patternBytes(t) ? 0 : runsteps::FailureCodeOf(RunStep::Verify);
 }
