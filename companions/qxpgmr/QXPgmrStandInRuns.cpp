@@ -62,6 +62,28 @@ void Idle(int milliseconds, const bool& abortRequested)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
+// Reverses the bytes of each word: from one byte order to the other, and
+// back. bytes start at a word's first byte.
+void SwapWords(QByteArray& bytes, int wordBytes)
+{
+    if (wordBytes <= 1)
+        return;
+    char* p = bytes.data();
+    const qsizetype whole = bytes.size() - bytes.size() % wordBytes;
+    for (qsizetype i = 0; i < whole; i += wordBytes)
+        std::reverse(p + i, p + i + wordBytes);
+}
+
+// Writes bytes at a buffer address, the part that falls outside the buffer
+// left out.
+void WriteClipped(DataBuffer& buffer, qint64 address, const QByteArray& bytes)
+{
+    const qint64 from = std::max<qint64>(address, 0);
+    const qint64 to = std::min<qint64>(address + bytes.size(), buffer.Size());
+    if (to > from)
+        buffer.Write(from, reinterpret_cast<const quint8*>(bytes.constData() + (from - address)), to - from);
+}
+
 } // namespace
 
 void QXPgmrStandIn::bindOptions()
@@ -643,32 +665,6 @@ QXPgmrStandIn::Transfer QXPgmrStandIn::transfer() const
         t.wordBytes = int(width / 8);
     return t;
 }
-
-namespace {
-
-// Reverses the bytes of each word: from one byte order to the other, and
-// back. bytes start at a word's first byte.
-void SwapWords(QByteArray& bytes, int wordBytes)
-{
-    if (wordBytes <= 1)
-        return;
-    char* p = bytes.data();
-    const qsizetype whole = bytes.size() - bytes.size() % wordBytes;
-    for (qsizetype i = 0; i < whole; i += wordBytes)
-        std::reverse(p + i, p + i + wordBytes);
-}
-
-// Writes bytes at a buffer address, the part that falls outside the buffer
-// left out.
-void WriteClipped(DataBuffer& buffer, qint64 address, const QByteArray& bytes)
-{
-    const qint64 from = std::max<qint64>(address, 0);
-    const qint64 to = std::min<qint64>(address + bytes.size(), buffer.Size());
-    if (to > from)
-        buffer.Write(from, reinterpret_cast<const quint8*>(bytes.constData() + (from - address)), to - from);
-}
-
-} // namespace
 
 QByteArray QXPgmrStandIn::patternBytes(const Transfer& t) const
 {
