@@ -166,7 +166,14 @@ private:
         qint32 status = 2; // SiteStatus
         QString text;      // SiteStatusText
         bool programmed = false;
-        QByteArray content; // what a programmed device holds
+        // What a programmed device holds: the bytes it was programmed with,
+        // [from, to) of the device, kept in content from device byte
+        // contentAt on (a device programmed from the buffer as it stands
+        // shares the buffer's image). Every other byte is blank.
+        QByteArray content;
+        qint64 contentAt = 0;
+        qint64 from = 0;
+        qint64 to = 0;
     };
     void bindOptions();
     void bindDeviceOptions(); // QXPgmrStandInDevice.cpp
@@ -221,13 +228,30 @@ private:
     qint64 deviceBytes() const;
     quint8 blankByte() const;
     const QByteArray& bufferImage();
+    // How an operation moves data between the device and the buffer: the
+    // device bytes of its range, and where each lands in the buffer.
+    struct Transfer
+    {
+        qint64 first = 0;   // the range's first device byte
+        qint64 end = 0;     // past its last, cut to the device image
+        qint64 fullEnd = 0; // past its last in the whole device
+        qint64 shift = 0;   // buffer byte = device byte + shift (the buffer offset)
+        int wordBytes = 1;  // with big endian the bytes of each word reversed; 1: none
+        bool Identity() const { return shift == 0 && wordBytes == 1; }
+    };
+    Transfer transfer() const;
+    // The bytes the buffer gives the device over [first, end): the fill
+    // byte where the buffer has none, in the device's byte order.
+    QByteArray patternBytes(const Transfer& t) const;
+    // What the device holds over [first, end).
+    QByteArray heldBytes(const Site& site, qint64 first, qint64 end) const;
+    void programSite(Site& site);
     void readIntoBuffer(const Site& site);
-    // The device's own answer to a verify (its image against the buffer) or
-    // a blank check (its image all blank), over the operation's range (the
-    // word range): 0, or the step's failure code.
+    // The device's own answer to a verify (its image against the buffer at
+    // the offset, in the byte order) or a blank check (its image all
+    // blank), over the operation's range (the word range): 0, or the
+    // step's failure code.
     qint32 checkDevice(const Site& site, RunStep::Kind kind);
-    // The operation's range in device image bytes, [first, end).
-    std::pair<qint64, qint64> rangeBytes() const;
     void writePowerSupplyLine(int site, const QString& what, qint32 result, const RunSteps& steps);
     void setPowerSupplyLogFolder(const QString& folder);
     void armStartKey();

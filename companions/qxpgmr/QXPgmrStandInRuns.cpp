@@ -62,6 +62,28 @@ void Idle(int milliseconds, const bool& abortRequested)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
+// Reverses the bytes of each word: from one byte order to the other, and
+// back. bytes start at a word's first byte.
+void SwapWords(QByteArray& bytes, int wordBytes)
+{
+    if (wordBytes <= 1)
+        return;
+    char* p = bytes.data();
+    const qsizetype whole = bytes.size() - bytes.size() % wordBytes;
+    for (qsizetype i = 0; i < whole; i += wordBytes)
+        std::reverse(p + i, p + i + wordBytes);
+}
+
+// Writes bytes at a buffer address, the part that falls outside the buffer
+// left out.
+void WriteClipped(DataBuffer& buffer, qint64 address, const QByteArray& bytes)
+{
+    const qint64 from = std::max<qint64>(address, 0);
+    const qint64 to = std::min<qint64>(address + bytes.size(), buffer.Size());
+    if (to > from)
+        buffer.Write(from, reinterpret_cast<const quint8*>(bytes.constData() + (from - address)), to - from);
+}
+
 } // namespace
 
 void QXPgmrStandIn::bindOptions()
@@ -525,9 +547,7 @@ qint32 QXPgmrStandIn::runDevice(int siteNumber, const QString& what, const RunSt
         QVariantList args = EventArgs({step.progressCode});
         Raise(QStringLiteral("OperationComplete"), args);
         if (step.kind == RunStep::Program) {
-            // The device now holds the buffer: shared, not copied.
-            site.content = bufferImage();
-            site.programmed = true;
+            programSite(site);
         } else if (step.kind == RunStep::Erase) {
             site.programmed = false;
             site.content.clear();
@@ -608,8 +628,9 @@ quint8 QXPgmrStandIn::blankByte() const
 
 const QByteArray& QXPgmrStandIn::bufferImage()
 {
-    // What a device takes when it is programmed: the buffer's first bytes,
-    // copied once for every device programmed until the buffer changes.
+    // What a device takes when it is programmed from the buffer as it
+    // stands: the buffer's first bytes, copied once for every device
+    // programmed until the buffer changes.
     const DataBuffer& buffer = DataBuffer::Instance();
     const qint64 size = std::min(deviceBytes(), buffer.Size());
     if (m_imageRevision != buffer.Revision() || m_image.size() != size) {
@@ -619,67 +640,126 @@ const QByteArray& QXPgmrStandIn::bufferImage()
     return m_image;
 }
 
-std::pair<qint64, qint64> QXPgmrStandIn::rangeBytes() const
+QXPgmrStandIn::Transfer QXPgmrStandIn::transfer() const
 {
+    Transfer t;
     if (!m_device)
-        return {0, 0};
-    // Words of the device's data width (a byte per fuse), cut to the image.
-    const qint64 width = m_device->SizeInFuses() ? 8 : std::max(1, m_device->dataWidth);
+        return t;
+    // Addresses count words of the device's data width (a byte per fuse);
+    // the buffer offset counts them too, so device word w meets buffer
+    // word w + offset.
+    const bool fuses = m_device->SizeInFuses();
+    const qint64 width = fuses ? 8 : std::max(1, m_device->dataWidth);
     const qint64 low = std::max<qint64>(0, Stored(QXPgmrId::WordRangeLow).toLongLong());
     const qint64 high = Stored(QXPgmrId::WordRangeHigh).toLongLong();
-    const qint64 limit = deviceBytes();
-    const qint64 first = std::min(low * width / 8, limit);
-    return {first, std::clamp((high + 1) * width / 8, first, limit)};
+    const qint64 device = deviceBufferBytes();
+    t.first = std::min(low * width / 8, device);
+    t.fullEnd = std::clamp((high + 1) * width / 8, t.first, device);
+    t.end = std::max(t.first, std::min(t.fullEnd, deviceBytes()));
+    t.shift = Stored(QXPgmrId::BufferOffset).toLongLong() * width / 8;
+    // The device holds its words least significant byte first; big endian
+    // transfers each word's bytes the other way round. A device that
+    // offers no choice of byte order keeps its own.
+    if (!fuses && width >= 16 && width % 8 == 0 && Stored(QXPgmrId::ByteOrder).toInt() != 0
+        && m_device->Capability(QStringLiteral("DeviceSupportsByteOrder")) != 0)
+        t.wordBytes = int(width / 8);
+    return t;
+}
+
+QByteArray QXPgmrStandIn::patternBytes(const Transfer& t) const
+{
+    const DataBuffer& buffer = DataBuffer::Instance();
+    const qint64 count = t.end - t.first;
+    // Where the buffer has no bytes (before its start, past its end) it
+    // gives its fill byte.
+    QByteArray bytes(count, char(buffer.FillByte()));
+    const qint64 address = t.first + t.shift;
+    const qint64 from = std::max<qint64>(address, 0);
+    const qint64 to = std::min(address + count, buffer.Size());
+    if (to > from)
+        buffer.Read(from, reinterpret_cast<quint8*>(bytes.data() + (from - address)), to - from);
+    SwapWords(bytes, t.wordBytes);
+    return bytes;
+}
+
+QByteArray QXPgmrStandIn::heldBytes(const Site& site, qint64 first, qint64 end) const
+{
+    QByteArray bytes(std::max<qint64>(0, end - first), char(blankByte()));
+    if (!site.programmed)
+        return bytes;
+    const qint64 from = std::max(first, site.from);
+    const qint64 to = std::min(end, site.to);
+    if (to > from)
+        std::memcpy(bytes.data() + (from - first), site.content.constData() + (from - site.contentAt),
+                    size_t(to - from));
+    return bytes;
+}
+
+void QXPgmrStandIn::programSite(Site& site)
+{
+    // A new device takes the operation's range from the buffer, at the
+    // offset and in the byte order; the rest of it stays blank. Taken
+    // straight from the buffer as it stands, the image is shared, not
+    // copied.
+    const Transfer t = transfer();
+    if (t.Identity() && t.end <= bufferImage().size()) {
+        site.content = bufferImage();
+        site.contentAt = 0;
+    } else {
+        site.content = patternBytes(t);
+        site.contentAt = t.first;
+    }
+    site.from = t.first;
+    site.to = t.end;
+    site.programmed = true;
 }
 
 qint32 QXPgmrStandIn::checkDevice(const Site& site, RunStep::Kind kind)
 {
     if (kind != RunStep::Verify && kind != RunStep::BlankCheck)
         return 0;
-    const auto [first, end] = rangeBytes();
-    const quint8 blank = blankByte();
-    // What the device holds at an offset: its programmed image, past it (or
-    // on a blank device) its blank value.
-    const qint64 held = site.programmed ? std::clamp<qint64>(site.content.size(), first, end) : first;
-    const auto all = [](const char* p, qint64 from, qint64 to, quint8 value) {
-        return std::all_of(p + from, p + std::max(from, to), [value](char b) { return quint8(b) == value; });
-    };
-    const char* image = site.content.constData();
-    if (kind == RunStep::BlankCheck)
-        return held == first || all(image, first, held, blank) ? 0 : runsteps::FailureCodeOf(RunStep::BlankCheck);
-
+    const Transfer t = transfer();
+    if (kind == RunStep::BlankCheck) {
+        // Only what was programmed can be other than blank.
+        const qint64 from = std::max(t.first, site.from);
+        const qint64 to = std::min(t.end, site.to);
+        const quint8 blank = blankByte();
+        const auto held = [&site](qint64 at) { return site.content.constData() + (at - site.contentAt); };
+        const bool blankThroughout = !site.programmed || to <= from
+            || std::all_of(held(from), held(to), [blank](char b) { return quint8(b) == blank; });
+        return blankThroughout ? 0 : runsteps::FailureCodeOf(RunStep::BlankCheck);
+    }
     // A device programmed from the buffer as it stands shares its image:
-    // nothing to compare, so a run of program and verify costs no more.
-    const QByteArray& buffer = bufferImage();
-    if (site.programmed && site.content.constData() == buffer.constData() && site.content.size() == buffer.size())
+    // over what it programmed there is nothing to compare, so a run of
+    // program and verify costs no more.
+    if (site.programmed && t.Identity() && site.contentAt == 0 && site.from <= t.first && t.end <= site.to
+        && site.content.constData() == bufferImage().constData() && site.content.size() == bufferImage().size())
         return 0;
-    const qint64 inBuffer = std::clamp<qint64>(buffer.size(), first, end);
-    const quint8 fill = DataBuffer::Instance().FillByte(); // what the buffer holds past its end
-    // Image against buffer where both hold bytes; then the image's rest
-    // against the buffer's fill, the buffer's rest against blank, and where
-    // neither holds bytes, blank against the fill.
-    const qint64 both = std::min(held, inBuffer);
-    const bool same =
-        (both == first || std::memcmp(image + first, buffer.constData() + first, size_t(both - first)) == 0)
-        && (held <= both || all(image, both, held, fill))
-        && (inBuffer <= both || all(buffer.constData(), both, inBuffer, blank))
-        && (end <= std::max(held, inBuffer) || fill == blank);
-    return same ? 0 : runsteps::FailureCodeOf(RunStep::Verify);
+    return heldBytes(site, t.first, t.end) == patternBytes(t) ? 0 : runsteps::FailureCodeOf(RunStep::Verify);
 }
 
 void QXPgmrStandIn::readIntoBuffer(const Site& site)
 {
-    // The buffer takes the device's size and content: what was programmed,
-    // and past it (or on a blank device) the virgin value. The virgin value
-    // comes in as the fill of a clear, so a blank device costs no memory.
+    // The buffer takes the device's size, and the operation's range of the
+    // device lands at the offset, in the byte order; the rest of the buffer
+    // keeps what it held. Blank comes in as whole pages of its value (no
+    // memory), what was programmed over it.
     DataBuffer& buffer = DataBuffer::Instance();
     resizeBuffer(deviceBufferBytes());
-    const quint8 fill = buffer.FillByte();
-    buffer.SetFillByte(blankByte());
-    buffer.Clear();
-    buffer.SetFillByte(fill);
-    if (site.programmed)
-        buffer.Write(0, reinterpret_cast<const quint8*>(site.content.constData()), site.content.size());
+    const Transfer t = transfer();
+    const qint64 from = std::max<qint64>(t.first + t.shift, 0);
+    const qint64 to = std::min(t.fullEnd + t.shift, buffer.Size());
+    if (to > from)
+        buffer.Fill(from, to - from, blankByte());
+    if (!site.programmed)
+        return;
+    const qint64 first = std::max(t.first, site.from);
+    const qint64 end = std::min(t.end, site.to);
+    if (end <= first)
+        return;
+    QByteArray bytes = heldBytes(site, first, end);
+    SwapWords(bytes, t.wordBytes);
+    WriteClipped(buffer, first + t.shift, bytes);
 }
 
 void QXPgmrStandIn::writePowerSupplyLine(int site, const QString& what, qint32 result, const RunSteps& steps)

@@ -363,6 +363,115 @@ TEST_F(EngineRunTest, VerifyAndBlankCheckAnswerFromTheDevicesImage)
     EXPECT_EQ(Run(Verify), 0);
 }
 
+// Program, verify, read and blank check work on the device's words in the
+// operation's range, from the buffer at the offset (in the range's words),
+// in the byte order; a ranged program leaves the rest of the new device
+// blank, and a ranged read leaves the rest of the buffer as it was. Each
+// check starts from the same pattern in the buffer.
+TEST_F(EngineRunTest, RunsFollowTheRangeTheBufferOffsetAndTheByteOrder)
+{
+    struct Setting
+    {
+        qint32 low = 0;
+        qint32 high = -1; // the device's last word
+        qint32 offset = 0;
+        qint32 byteOrder = 0; // 1: big endian
+    };
+    enum { Blank = 1, Program = 4, Read = 5, Verify = 9 };
+    // The byte a read leaves at a buffer address, from the pattern p.
+    using Expected = std::function<char(qint64 address, const QByteArray& p)>;
+    struct Check
+    {
+        Setting setting;
+        qint32 command;
+        qint32 result = 0;
+        Expected read = {};
+    };
+    const Expected kept = [](qint64 a, const QByteArray& p) { return p[a]; };
+    const struct
+    {
+        const char* name;
+        const char* device = "AM27C512"; // 64 KiB, a byte a word
+        Setting programmed;
+        std::vector<Check> checks;
+    } cases[] = {
+        {.name = "a ranged program leaves the rest of the device blank",
+         .programmed = {.low = 256, .high = 511},
+         .checks = {{.setting = {}, .command = Verify, .result = 28},
+                    {.setting = {.low = 256, .high = 511}, .command = Verify},
+                    {.setting = {.low = 1024, .high = 2047}, .command = Blank},
+                    {.setting = {.low = 511, .high = 511}, .command = Blank, .result = 26},
+                    {.setting = {},
+                     .command = Read,
+                     .read = [](qint64 a, const QByteArray& p) { return a >= 256 && a < 512 ? p[a] : '\xFF'; }}}},
+        {.name = "the buffer offset moves the device's start in the buffer",
+         .programmed = {.high = 1023, .offset = 256},
+         .checks = {{.setting = {.high = 1023}, .command = Verify, .result = 28},
+                    {.setting = {.high = 1023, .offset = 256}, .command = Verify},
+                    {.setting = {.low = 1024}, .command = Blank},
+                    {.setting = {.high = 1023},
+                     .command = Read,
+                     .read = [](qint64 a, const QByteArray& p) { return a < 1024 ? p[a + 256] : p[a]; }},
+                    {.setting = {.high = 1023, .offset = 256}, .command = Read, .read = kept}}},
+        {.name = "past the buffer's end the device takes the fill byte and a read drops it",
+         .programmed = {.low = 65280, .offset = 256},
+         .checks = {{.setting = {.low = 65280, .offset = 256}, .command = Verify},
+                    {.setting = {.low = 65280}, .command = Blank},
+                    {.setting = {.low = 65280, .offset = 256}, .command = Read, .read = kept}}},
+        {.name = "a byte-wide device has no byte order",
+         .programmed = {.byteOrder = 1},
+         .checks = {{.setting = {}, .command = Verify}}},
+        {.name = "big endian swaps the bytes of each word",
+         .device = "NV29LV160B", // 1 Mi words of 16 bits
+         .programmed = {.byteOrder = 1},
+         .checks = {{.setting = {}, .command = Verify, .result = 28},
+                    {.setting = {.byteOrder = 1}, .command = Verify},
+                    {.setting = {}, .command = Read, .read = [](qint64 a, const QByteArray& p) { return p[a ^ 1]; }},
+                    {.setting = {.byteOrder = 1}, .command = Read, .read = kept}}},
+        {.name = "a word-wide device counts its range and offset in words",
+         .device = "NV29LV160B",
+         .programmed = {.low = 256, .high = 511, .offset = 16, .byteOrder = 1},
+         .checks =
+             {{.setting = {.low = 256, .high = 511, .offset = 16, .byteOrder = 1}, .command = Verify},
+              {.setting = {.low = 256, .high = 511, .offset = 32, .byteOrder = 1}, .command = Verify, .result = 28},
+              {.setting = {.high = 255}, .command = Blank},
+              {.setting = {.low = 512}, .command = Blank},
+              {.setting = {.low = 256, .high = 511},
+               .command = Read,
+               .read = [](qint64 a, const QByteArray& p) { return a >= 512 && a < 1024 ? p[(a + 32) ^ 1] : p[a]; }}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(QStringLiteral("delay=0"), QString::fromLatin1(c.device));
+        const qint64 size = QXProgrammer.BufferSize();
+        // No two neighbours alike, and no repeat every 256 bytes.
+        QByteArray pattern(size, '\0');
+        for (qint64 i = 0; i < size; ++i)
+            pattern[i] = char((i * 7 + 3) ^ (i >> 8) ^ (i >> 16));
+        const auto apply = [&](const Setting& s) {
+            DataBuffer::Instance().Write(0, reinterpret_cast<const quint8*>(pattern.constData()), size);
+            QXProgrammer.WordRangeLow(s.low);
+            QXProgrammer.WordRangeHigh(s.high >= 0 ? s.high : qint32(QXProgrammer.DeviceSize() - 1));
+            QXProgrammer.BufferOffset(s.offset);
+            QXProgrammer.ByteOrder(s.byteOrder);
+        };
+        apply(c.programmed);
+        ASSERT_EQ(Run(Program), 0);
+        int n = 0;
+        for (const Check& check : c.checks) {
+            SCOPED_TRACE(++n);
+            apply(check.setting);
+            EXPECT_EQ(Run(check.command), check.result);
+            if (!check.read)
+                continue;
+            QByteArray expected(size, '\0');
+            for (qint64 a = 0; a < size; ++a)
+                expected[a] = check.read(a, pattern);
+            EXPECT_TRUE(DataBuffer::Instance().Bytes(0, size) == expected);
+        }
+    }
+}
+
 // Every code of every failure category has the engine's words, and a device
 // failing with any category's code reports it as the site's failure code
 // and as the result.
