@@ -275,7 +275,9 @@ void WriteInfoToLogFile(const QString& text, bool bAddDate)
         // and reported like a file that cannot be opened.
         if (file.write(bytes) == bytes.size() && file.flush())
             return;
-        file.resize(before);
+        // Closed first: the open file would try the refused bytes again.
+        file.close();
+        QFile::resize(name, before);
     }
 
     const QString message = QStringLiteral("Unable to create log file at ") + name

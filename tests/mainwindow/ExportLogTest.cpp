@@ -90,8 +90,9 @@ TEST_F(ExportLogTest, UnwritableLogIsReportedOnceAndEndsExportLogging)
     EXPECT_TRUE(isStamped(blackBox[0] + QStringLiteral("\r\n") + blackBox[1], message));
 }
 
-// A line the full disk does not take is reported as a file that cannot be
-// written, ends export logging, and leaves the lines written before it.
+// A line the full disk takes only in part is cut off again, reported as a
+// file that cannot be written, and ends export logging; the lines written
+// before it stay as they were.
 TEST_F(ExportLogTest, ALineAFullDiskRefusesIsReportedAndTheLogKeepsItsLines)
 {
     FullDisk disk;
@@ -100,13 +101,13 @@ TEST_F(ExportLogTest, ALineAFullDiskRefusesIsReportedAndTheLogKeepsItsLines)
     const QString path = disk.Path(QStringLiteral("station.log"));
     SetCmdLineLogFile(path);
     WriteInfoToLogFile(QStringLiteral("Command Line: -log station.log"), false);
-    // Earlier lines up to a whole page: the next line needs room the disk
-    // no longer has.
-    for (qint64 left = ::getpagesize() - QFileInfo(path).size(); left > 2;
-         left = ::getpagesize() - QFileInfo(path).size())
+    // Earlier lines up to a few bytes short of a whole page: the disk takes
+    // the start of the next line and no more.
+    const qint64 filled = ::getpagesize() - 16;
+    for (qint64 left = filled - QFileInfo(path).size(); left > 2; left = filled - QFileInfo(path).size())
         WriteInfoToLogFile(QString(int(std::min<qint64>(left, 80) - 2), QLatin1Char('x')), false);
     const QByteArray before = readAll(path);
-    ASSERT_EQ(before.size(), ::getpagesize());
+    ASSERT_EQ(before.size(), filled);
 
     ASSERT_TRUE(disk.Fill());
     ui().Answer(vb::vbOK);
