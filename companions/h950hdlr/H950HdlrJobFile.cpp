@@ -1,10 +1,10 @@
 #include "H950HdlrJobFile.h"
 
 #include "engine/H950HdlrControl.h"
+#include "platform/WholeFileWriter.h"
 
 #include <QFile>
 #include <QHash>
-#include <QSaveFile>
 
 namespace {
 
@@ -53,13 +53,7 @@ bool H950HdlrJobFile::Save(const QString& path, const Read& read)
             return false;
         text += QLatin1String(key.name) + QLatin1Char('=') + valueText + QStringLiteral("\r\n");
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size())
-        return false;
-    return file.commit();
+    return WholeFileWriter::Save(path, text.toUtf8());
 }
 
 bool H950HdlrJobFile::Load(const QString& path, const Write& write)

@@ -7,9 +7,9 @@
 #include "FileTypeTable.h"
 #include "LargeBlock.h"
 #include "StagedData.h"
+#include "platform/WholeFileWriter.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <new>
@@ -259,19 +259,23 @@ qint32 BufferFiles::SaveRange(const QString& path, qint32 type, bool entire, qui
         end = std::min(end, size);
     }
     // Written beside the old file and put in its place only when complete.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    WholeFileWriter file(path);
+    if (!file.Open())
         return fail(DataFileResult::CannotWrite, path, 0,
-                    QStringLiteral("cannot be written (%1)").arg(file.errorString()));
+                    QStringLiteral("cannot be written (%1)").arg(file.ErrorString()));
     bool written = false;
     try {
-        written = DataFileWriter::Write(type, m_buffer, first, end - first, unit, file);
+        written = DataFileWriter::Write(type, m_buffer, first, end - first, unit, file.Device());
     } catch (const std::bad_alloc&) {
+        file.Cancel();
         return fail(DataFileResult::CannotWrite, path, 0, QStringLiteral("there is not enough memory to write it"));
     }
-    if (!written || !file.commit())
+    // A write the device refused leaves its reason in the device.
+    if (!written)
+        file.Cancel(file.Device().errorString());
+    if (!file.Commit())
         return fail(DataFileResult::CannotWrite, path, 0,
-                    QStringLiteral("cannot be written (%1)").arg(file.errorString()));
+                    QStringLiteral("cannot be written (%1)").arg(file.ErrorString()));
     return DataFileResult::Ok;
 }
 

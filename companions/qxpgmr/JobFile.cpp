@@ -1,12 +1,12 @@
 #include "JobFile.h"
 
 #include "BoundedRead.h"
+#include "platform/WholeFileWriter.h"
 
 #include <QCryptographicHash>
 #include <QFile>
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
-#include <QSaveFile>
 #include <QThread>
 
 namespace {
@@ -394,29 +394,23 @@ std::optional<JobFile> JobFile::Read(const QString& path, QString& reason, QByte
 
 bool JobFile::Write(const QString& path, const QByteArray& bytes, QString& reason, const WriteFaults& faults)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        reason = QStringLiteral("the file cannot be written: ") + file.errorString();
-        return false;
-    }
+    WholeFileWriter file(path);
     const qsizetype half = bytes.size() / 2;
-    if (file.write(bytes.constData(), half) != half) {
-        reason = QStringLiteral("the file cannot be written: ") + file.errorString();
-        file.cancelWriting();
+    if (!file.Open() || !file.Write(bytes.constData(), half)) {
+        reason = QStringLiteral("the file cannot be written: ") + file.ErrorString();
         return false;
     }
     if (faults.failPartWay) {
-        file.cancelWriting();
+        file.Cancel();
         reason = QStringLiteral("the disk refused the rest of the file");
         return false;
     }
     if (faults.slowMs > 0) {
-        file.flush();
+        file.Flush();
         QThread::msleep(ulong(faults.slowMs));
     }
-    if (file.write(bytes.constData() + half, bytes.size() - half) != bytes.size() - half || !file.commit()) {
-        reason = QStringLiteral("the file cannot be written: ") + file.errorString();
-        file.cancelWriting();
+    if (!file.Write(bytes.constData() + half, bytes.size() - half) || !file.Commit()) {
+        reason = QStringLiteral("the file cannot be written: ") + file.ErrorString();
         return false;
     }
     return true;

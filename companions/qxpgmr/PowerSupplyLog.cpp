@@ -26,8 +26,8 @@ bool PowerSupplyLog::SetFolder(const QString& folder)
     return true;
 }
 
-bool PowerSupplyLog::Append(const QDateTime& when, int site, const QString& operation, qint32 result,
-                            int vccMillivolts, int vppMillivolts, int iccMilliamps) const
+bool PowerSupplyLog::Append(const QDateTime& when, int site, const QString& operation, qint32 result, int vccMillivolts,
+                            int vppMillivolts, int iccMilliamps) const
 {
     if (!IsOn())
         return false;
@@ -42,11 +42,24 @@ bool PowerSupplyLog::Append(const QDateTime& when, int site, const QString& oper
     QString name = operation;
     if (name.contains(QLatin1Char(',')) || name.contains(QLatin1Char('"')))
         name = QLatin1Char('"') + name.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
-    text += QStringList{when.date().toString(Qt::ISODate), when.time().toString(QStringLiteral("HH:mm:ss.zzz")),
-                        QString::number(site), name, QString::number(result), Volts(vccMillivolts),
-                        Volts(vppMillivolts), QString::number(iccMilliamps)}
+    text += QStringList{when.date().toString(Qt::ISODate),
+                        when.time().toString(QStringLiteral("HH:mm:ss.zzz")),
+                        QString::number(site),
+                        name,
+                        QString::number(result),
+                        Volts(vccMillivolts),
+                        Volts(vppMillivolts),
+                        QString::number(iccMilliamps)}
                 .join(QLatin1Char(','))
                 .toUtf8();
     text += "\r\n";
-    return file.write(text) == text.size() && file.flush();
+    const qint64 before = file.size();
+    if (file.write(text) == text.size() && file.flush())
+        return true;
+    // A line the disk took only in part (a full disk) is cut off again, so
+    // that the next line starts a row of its own. Closed first: the open file
+    // would try the refused bytes again.
+    file.close();
+    QFile::resize(file.fileName(), before);
+    return false;
 }

@@ -7,6 +7,7 @@
 #include "engine/QXPgmrControl.h"
 #include "platform/Companion.h"
 #include "platform/UiService.h"
+#include "platform/WholeFileWriter.h"
 #include "simplan/NotSimulated.h"
 #include "simplan/PlainIni.h"
 #include "qxbuffer/BufferFiles.h"
@@ -14,7 +15,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QWidget>
@@ -594,7 +594,7 @@ void QXPgmrStandIn::restoreStation()
         saveStation();
 }
 
-void QXPgmrStandIn::saveStation() const
+void QXPgmrStandIn::saveStation()
 {
     // Until a database is loaded the saved station has not been read back:
     // writing now would lose it.
@@ -606,7 +606,16 @@ void QXPgmrStandIn::saveStation() const
     s.masterSite = m_masterSite;
     s.device = m_device ? m_device->Name() : QString();
     s.siteCount = model().siteCount;
-    s.Save(StationState::FileIn(EngineFolder()));
+    const QString file = StationState::FileIn(EngineFolder());
+    if (!s.Save(file))
+        tellSettingsUnsaved(file);
+}
+
+void QXPgmrStandIn::tellSettingsUnsaved(const QString& file)
+{
+    QVariantList event{
+        QStringLiteral("The engine settings cannot be saved in the file \"%1\"; it is left as it was.").arg(file)};
+    Raise(QStringLiteral("SysInfoMessage"), event);
 }
 
 bool QXPgmrStandIn::selectDevice(const QString& name)
@@ -644,13 +653,11 @@ void QXPgmrStandIn::generateDeviceList() const
 {
     // "DeviceList.txt" in the engine's folder: one device a line, the fields
     // separated by tabs.
-    QSaveFile file(QDir(EngineFolder()).filePath(QStringLiteral("DeviceList.txt")));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        Fail(CTL_E_PATHFILEACCESSERROR, QStringLiteral("Cannot write %1.").arg(file.fileName()));
+    const QString path = QDir(EngineFolder()).filePath(QStringLiteral("DeviceList.txt"));
     QByteArray text = "Manufacturer\tDevice\tPackage\tType\n";
     for (const DeviceSummary& d : m_database.DeviceIndex())
         text += QStringList{d.manufacturer, d.name, d.package, d.type}.join(QLatin1Char('\t')).toUtf8() + '\n';
-    file.write(text);
-    if (!file.commit())
-        Fail(CTL_E_PATHFILEACCESSERROR, QStringLiteral("Cannot write %1.").arg(file.fileName()));
+    QString error;
+    if (!WholeFileWriter::Save(path, text, &error))
+        Fail(CTL_E_PATHFILEACCESSERROR, QStringLiteral("Cannot write %1: %2.").arg(path, error));
 }

@@ -72,6 +72,7 @@
 #include <optional>
 
 class BufferFiles;
+struct SealbookSettings;
 class QObject;
 class QTimer;
 
@@ -149,7 +150,12 @@ private:
     QString databasePath(const QString& name) const;
     static QString FindDatabase(const QString& name, const QString& programFolder);
     void restoreStation();
-    void saveStation() const;
+    void saveStation();
+    // Writes the Sealbook settings into the engine's settings file; a
+    // failure is told to the operator and answers False.
+    bool saveSealbook(const SealbookSettings& settings);
+    // Tells the operator that the engine's settings file was left as it was.
+    void tellSettingsUnsaved(const QString& file);
     const ProgrammerModel& model() const { return m_database.Models().At(m_modelIndex); }
     // The port as the engine names it: "LPT1" to "LPT3", "USB", "DEMO".
     QString portName() const;

@@ -423,8 +423,7 @@ void QXPgmrStandIn::bindJobs()
         if (settings.HasPassword() && !settings.PasswordMatches(oldPassword))
             return QVariant(VbBool(false));
         settings.SetPassword(newPassword);
-        settings.Save(EngineIni());
-        return QVariant(VbBool(true));
+        return QVariant(VbBool(saveSealbook(settings)));
     });
     Answer(SealbookConfigure210, [this](InvokeKind, QVariantList& args) {
         SealbookSettings settings = SealbookSettings::Load(EngineIni());
@@ -434,7 +433,7 @@ void QXPgmrStandIn::bindJobs()
         const QString password = Arg(args, 1, ValueKind::String).toString();
         if (!password.isEmpty() && password.size() <= SealbookSettings::kMaxPasswordLength)
             settings.SetPassword(password);
-        settings.Save(EngineIni());
+        saveSealbook(settings);
         return QVariant();
     });
     Answer(SealbookSetting211, [](InvokeKind, QVariantList&) {
@@ -443,14 +442,22 @@ void QXPgmrStandIn::bindJobs()
     Answer(SealbookSetting310, [](InvokeKind, QVariantList&) {
         return QVariant(VbBool(SealbookSettings::Load(EngineIni()).markInputEnabled));
     });
-    Answer(SealbookSetting81, [](InvokeKind kind, QVariantList& args) {
+    Answer(SealbookSetting81, [this](InvokeKind kind, QVariantList& args) {
         SealbookSettings settings = SealbookSettings::Load(EngineIni());
         if (kind != InvokeKind::PropertyPut)
             return QVariant(VbBool(settings.verifyChecksum));
         settings.verifyChecksum = IsVbTrue(args.value(int(args.size()) - 1));
-        settings.Save(EngineIni());
+        saveSealbook(settings);
         return QVariant();
     });
+}
+
+bool QXPgmrStandIn::saveSealbook(const SealbookSettings& settings)
+{
+    if (settings.Save(EngineIni()))
+        return true;
+    tellSettingsUnsaved(EngineIni());
+    return false;
 }
 
 qint32 QXPgmrStandIn::refuseJob(const QString& file, const QString& reason)
@@ -515,7 +522,7 @@ std::unique_ptr<QXPgmrStandIn::JobUndo> QXPgmrStandIn::keepJobUndo()
 
 bool QXPgmrStandIn::putJobBack(JobUndo& undo)
 {
-    undo.settings.Save(EngineIni());
+    saveSealbook(undo.settings);
     m_serialization = undo.serialization;
     m_jobs->last = std::move(undo.last);
     m_jobs->lastSeal = undo.lastSeal;
@@ -719,7 +726,7 @@ qint32 QXPgmrStandIn::takeJob(const QString& path, std::optional<JobFile> job, q
     settings.verifyChecksum = job->ValueOr(kSealbook, QStringLiteral("VerifyChecksum")) == QLatin1String("1");
     settings.passwordSalt = job->ValueOr(kSealbook, QStringLiteral("PasswordSalt")).toLatin1();
     settings.passwordKey = job->ValueOr(kSealbook, QStringLiteral("PasswordKey")).toLatin1();
-    settings.Save(EngineIni());
+    saveSealbook(settings);
     m_jobs->linked = linked;
 
     RaiseEvent.UpdateJobSetting14(job->ValueOr(kData, QStringLiteral("FilePath")));

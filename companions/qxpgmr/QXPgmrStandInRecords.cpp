@@ -32,12 +32,12 @@
 // missing or cannot be written raises SysInfoMessage naming it.
 
 #include "QXPgmrStandIn.h"
+#include "platform/WholeFileWriter.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 namespace {
 
@@ -188,9 +188,8 @@ void QXPgmrStandIn::bindRecords()
         for (int n = 2; QFileInfo::exists(QDir(folder).filePath(name)); ++n)
             name = QStringLiteral("JobSummary_%1_%2.txt").arg(stamp).arg(n);
         report.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-        QSaveFile file(QDir(folder).filePath(name));
-        const bool saved = !folder.isEmpty() && QFileInfo(folder).isDir() && file.open(QIODevice::WriteOnly)
-            && file.write(report.toUtf8()) >= 0 && file.commit();
+        const bool saved = !folder.isEmpty() && QFileInfo(folder).isDir()
+            && WholeFileWriter::Save(QDir(folder).filePath(name), report.toUtf8());
         if (!saved) {
             QVariantList event{QStringLiteral("The job summary cannot be saved in the folder \"%1\".").arg(folder)};
             Raise(QStringLiteral("SysInfoMessage"), event);

@@ -29,7 +29,8 @@ struct SealbookSettings
     static SealbookSettings Load(const QString& iniFile);
     // The settings a file's text holds (what Load reads).
     static SealbookSettings Parse(const simplan::PlainIni& ini);
-    void Save(const QString& iniFile) const;
+    // False when the file could not be written; it is then left as it was.
+    [[nodiscard]] bool Save(const QString& iniFile) const;
 
     bool HasPassword() const { return !passwordSalt.isEmpty(); }
     bool PasswordMatches(const QString& password) const;

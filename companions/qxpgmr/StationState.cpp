@@ -23,10 +23,10 @@ StationState StationState::Load(const QString& file)
     return s;
 }
 
-void StationState::Save(const QString& file) const
+bool StationState::Save(const QString& file) const
 {
     if (QFileInfo::exists(file) && Load(file) == *this)
-        return;
+        return true;
     // The file's other sections (the Sealbook settings, the engine's own)
     // stay as they are.
     simplan::PlainIni ini = simplan::PlainIni::Read(file);
@@ -36,5 +36,5 @@ void StationState::Save(const QString& file) const
     ini.SetInt(station, QStringLiteral("MasterSite"), masterSite);
     ini.Set(station, QStringLiteral("Device"), device);
     ini.SetInt(station, QStringLiteral("SiteCount"), siteCount);
-    ini.Write(file);
+    return ini.Write(file);
 }

@@ -21,7 +21,8 @@ struct StationState
     static QString FileIn(const QString& engineFolder);
     // The saved state; the defaults above for a station never saved.
     static StationState Load(const QString& file);
-    void Save(const QString& file) const;
+    // False when the file could not be written; it is then left as it was.
+    [[nodiscard]] bool Save(const QString& file) const;
 
     bool operator==(const StationState&) const = default;
 };

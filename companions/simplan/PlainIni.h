@@ -16,10 +16,11 @@
 // Set and Write keep every other entry of the file as it stood, a serialised
 // one too, so a round trip changes no value.
 
+#include "platform/WholeFileWriter.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QHash>
-#include <QSaveFile>
 #include <QString>
 #include <QStringList>
 
@@ -124,11 +125,7 @@ public:
         return text;
     }
     // Replaces the file whole, or leaves it as it was.
-    bool Write(const QString& file) const
-    {
-        QSaveFile out(file);
-        return out.open(QIODevice::WriteOnly) && out.write(Serialised()) >= 0 && out.commit();
-    }
+    bool Write(const QString& file) const { return WholeFileWriter::Save(file, Serialised()); }
 
     // QSettings writes '/' in a key as '\' and other characters than
     // letters, digits, '_', '-' and '.' as %XX or %UXXXX.

@@ -50,7 +50,10 @@ VersionParts ReadVersion(QXPgmrControl& engine)
     return SplitVersion(Ask([&] { return qint32(engine.EngineVersion()); }, qint32(0)));
 }
 
-QString Hex(quint32 value) { return QString::number(value, 16).toUpper(); }
+QString Hex(quint32 value)
+{
+    return QString::number(value, 16).toUpper();
+}
 
 // "<major>.<minor>.<revision>" in hexadecimal.
 QString VersionNumber(const VersionParts& v)
@@ -59,13 +62,15 @@ QString VersionNumber(const VersionParts& v)
 }
 
 // "V<major>.<minor>." of a version.
-QString VersionHead(const VersionParts& v) { return QStringLiteral("V%1.%2.").arg(Hex(v.major), Hex(v.minor)); }
+QString VersionHead(const VersionParts& v)
+{
+    return QStringLiteral("V%1.%2.").arg(Hex(v.major), Hex(v.minor));
+}
 
 // The decimal text of one of the engine's dates; empty when it cannot be read.
 QString ReadDate(QXPgmrControl& engine, bool beta)
 {
-    return Ask(
-        [&] { return QString::number(beta ? engine.EngineDatePart2() : engine.EngineDatePart1()); }, QString());
+    return Ask([&] { return QString::number(beta ? engine.EngineDatePart2() : engine.EngineDatePart1()); }, QString());
 }
 
 // A date given as the decimal text YYYYMMDD, shown month/day/year.
@@ -95,16 +100,22 @@ QXPgmrControl* HostEngine()
     return g_hostEngine;
 }
 
-void SetMainWindowEngine(QXPgmrControl* engine) { g_mainEngine = engine; }
+void SetMainWindowEngine(QXPgmrControl* engine)
+{
+    g_mainEngine = engine;
+}
 
-void SetHostEngine(QXPgmrControl* engine) { g_hostEngine = engine; }
+void SetHostEngine(QXPgmrControl* engine)
+{
+    g_hostEngine = engine;
+}
 
 QString LogVersionLine(QXPgmrControl& engine, bool bWithV)
 {
     const VersionParts v = ReadVersion(engine);
     const bool vexal = Ask([&] { return bool(engine.IsVexalMode()); }, false);
-    return (vexal ? QStringLiteral("DTarvo ") : QStringLiteral("Tarvo ")) + (bWithV ? QStringLiteral("V") : QString()) +
-           VersionNumber(v) + QStringLiteral("  Algo DB Rev. ") + AlgorithmRevisionHex(engine);
+    return (vexal ? QStringLiteral("DTarvo ") : QStringLiteral("Tarvo ")) + (bWithV ? QStringLiteral("V") : QString())
+        + VersionNumber(v) + QStringLiteral("  Algo DB Rev. ") + AlgorithmRevisionHex(engine);
 }
 
 QString GeneralDateText(const QDateTime& when)
@@ -117,7 +128,8 @@ QString GeneralDateTextNow()
     // The C library's local time: QDateTime reads the time zone file again
     // for every call, which would cost more than writing the log line.
     const time_t now = ::time(nullptr);
-    struct tm local {};
+    struct tm local
+    {};
     if (!::localtime_r(&now, &local) || local.tm_year + 1900 < 1000 || local.tm_year + 1900 > 9999)
         return GeneralDateText(QDateTime::currentDateTime());
     char text[32];
@@ -168,9 +180,15 @@ QString LongTimeText(const QTime& time)
                              time.hour() < 12 ? "AM" : "PM");
 }
 
-QString LegalNotice() { return QStringLiteral("Copyright (C) Corvane. All rights reserved."); }
+QString LegalNotice()
+{
+    return QStringLiteral("Copyright (C) Corvane. All rights reserved.");
+}
 
-QString GetSoftwareVersion(QXPgmrControl& engine) { return QStringLiteral("V") + VersionNumber(ReadVersion(engine)); }
+QString GetSoftwareVersion(QXPgmrControl& engine)
+{
+    return QStringLiteral("V") + VersionNumber(ReadVersion(engine));
+}
 
 QString GetVersionNDate(QXPgmrControl& engine)
 {
@@ -183,8 +201,8 @@ QString SplashVersionLine(QXPgmrControl& engine)
     try {
         const VersionParts v = SplitVersion(engine.EngineVersion());
         const QString revision = Hex(quint32(engine.AlgorithmDatabaseRevision()));
-        return QStringLiteral("V") + VersionNumber(v) + QStringLiteral("  Algo DB Rev. ") + revision +
-               QStringLiteral("  ");
+        return QStringLiteral("V") + VersionNumber(v) + QStringLiteral("  Algo DB Rev. ") + revision
+            + QStringLiteral("  ");
     } catch (const AutomationError&) {
         return QStringLiteral(" ");
     }
@@ -250,21 +268,29 @@ void WriteInfoToLogFile(const QString& text, bool bAddDate)
 
     QFile file(name);
     if (ok && file.open(QIODevice::Append)) {
-        const QString line =
-            bAddDate ? GeneralDateTextNow() + QStringLiteral("  ") + text : text;
-        file.write((line + QStringLiteral("\r\n")).toUtf8());
+        const QString line = bAddDate ? GeneralDateTextNow() + QStringLiteral("  ") + text : text;
+        const QByteArray bytes = (line + QStringLiteral("\r\n")).toUtf8();
+        const qint64 before = file.size();
+        // A line the disk did not take whole (a full disk) is cut off again
+        // and reported like a file that cannot be opened.
+        if (file.write(bytes) == bytes.size() && file.flush())
+            return;
+        // Closed first: the open file would try the refused bytes again.
         file.close();
-        return;
+        QFile::resize(name, before);
     }
 
-    const QString message = QStringLiteral("Unable to create log file at ") + name +
-                            QStringLiteral("\r\nPlease select a valid log file location and name from the Configure menu.");
+    const QString message = QStringLiteral("Unable to create log file at ") + name
+        + QStringLiteral("\r\nPlease select a valid log file location and name from the Configure menu.");
     AppMsgBox(message, vb::vbCritical, QStringLiteral("Log File Error"));
     WriteLogInfo(message, true);
     SetCmdLineLogFile(QString());
 }
 
-void SetExportChiseloLogFile(bool value) { m_bExportLogWritten = value; }
+void SetExportChiseloLogFile(bool value)
+{
+    m_bExportLogWritten = value;
+}
 
 void ResetExportLog()
 {

@@ -7,6 +7,7 @@
 #include "platform/PrintTarget.h"
 #include "platform/Twips.h"
 #include "platform/UiService.h"
+#include "platform/WholeFileWriter.h"
 #include "settings/ProgrammerClass.h"
 #include "settings/SettingsStore.h"
 #include "shell/ShellUtilities.h"
@@ -18,7 +19,6 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
-#include <QSaveFile>
 #include <QTextEdit>
 #include <algorithm>
 #include <cmath>
@@ -223,11 +223,11 @@ void frmJobSummary::cmdSave_Click()
     if (path.isEmpty())
         return;
     // Written whole or not at all: a failed save leaves an earlier file as it was.
-    QSaveFile file(path);
     const QByteArray bytes =
         (QStringLiteral("\"") + JobSummaryReport::LaidOutText(ReportText()) + QStringLiteral("\"\r\n")).toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        AppMsgBox(QStringLiteral("The job summary could not be saved to %1: %2").arg(path, file.errorString()),
+    QString error;
+    if (!WholeFileWriter::Save(path, bytes, &error)) {
+        AppMsgBox(QStringLiteral("The job summary could not be saved to %1: %2").arg(path, error),
                   vb::vbOKOnly + vb::vbExclamation, QStringLiteral("Job Summary"));
     }
 }

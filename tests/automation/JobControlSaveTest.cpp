@@ -4,6 +4,7 @@
 // and a black-box line in place of a box, and leaves the file that was there
 // as it was.
 #include "../mainwindow/MainWindowFixture.h"
+#include "FullDisk.h"
 
 #include "automation/AutomationHost.h"
 #include "automation/CJobControl.h"
@@ -117,6 +118,31 @@ TEST_F(JobControlSaveTest, ARefusedOrFailedSaveIsTheClientsErrorAndKeepsTheOldFi
             EXPECT_EQ(ReadAll(c.path), before);
         }
     }
+}
+
+// A save on a full disk is the client's error and leaves the job that was
+// there byte for byte, with nothing beside it. The job is a small one (a
+// device of 8 KB): all of it fits the write buffer, so only the last flush
+// meets the full disk.
+TEST_F(JobControlSaveTest, ASaveOnAFullDiskIsTheClientsErrorAndKeepsTheOldFile)
+{
+    FullDisk disk;
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.Reason().toStdString();
+    ASSERT_TRUE(operationWindow().SelectDevice(QStringLiteral("KS85T")));
+    MarkBufferFromFile();
+    const QString path = disk.Path(QStringLiteral("small.qx"));
+    const QByteArray saved("an older job");
+    ASSERT_TRUE(disk.Put(QStringLiteral("small.qx"), saved));
+    ASSERT_TRUE(disk.Fill());
+    const QString jobName = data().strJobName;
+    jobControl().SaveQxFile(path);
+    ASSERT_TRUE(jobControl().LastError());
+    EXPECT_EQ(jobControl().LastError()->name, "com.corvane.Tarvo.Error.CJOBCONTROL_E_ERRORSAVINGFILE");
+    EXPECT_EQ(data().strJobName, jobName);
+    EXPECT_TRUE(statusLines().contains("CJobControl Error: " + kSaveError));
+    EXPECT_EQ(ReadAll(path), saved);
+    EXPECT_EQ(QDir(disk.Path(QString())).entryList(QDir::Files), QStringList{QStringLiteral("small.qx")});
 }
 
 } // namespace

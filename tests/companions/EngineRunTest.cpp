@@ -4,6 +4,7 @@
 // sites, the power-supply log and the test hook.
 
 #include "CompanionFixture.h"
+#include "FullDisk.h"
 #include "MainLoop.h"
 #include "../../companions/qxpgmr/QXPgmrTestHook.h"
 
@@ -21,6 +22,7 @@
 #include <QTimer>
 #include <functional>
 #include <optional>
+#include <unistd.h>
 
 namespace {
 
@@ -878,6 +880,37 @@ TEST_F(EngineRunTest, PowerSupplyLogLinePerDevice)
     EXPECT_EQ(Run(4), 0);
     file.seek(0);
     EXPECT_EQ(file.readAll().count('\n'), 3);
+}
+
+// A line the full disk takes only in part is cut off again: the log keeps
+// its rows whole, and the station is warned once.
+TEST_F(EngineRunTest, APowerSupplyLogLineAFullDiskRefusesIsCutOffAndWarned)
+{
+    FullDisk disk;
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.Reason().toStdString();
+    Open();
+    const QString folder = disk.Path(QStringLiteral("pslog"));
+    QXProgrammer.SetPowerSupplyLogFolder(folder);
+    EXPECT_EQ(Run(4), 0);
+    const QString path = QDir(folder).filePath(QStringLiteral("PowerSupplyLog.csv"));
+    // Rows up to a few bytes short of a whole page: the disk takes the start
+    // of the next row and no more.
+    const qint64 filled = ::getpagesize() - 16;
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        ASSERT_TRUE(file.write(QByteArray(filled - file.size() - 2, '#') + "\r\n") > 0 && file.flush());
+    }
+    const QByteArray before = FullDisk::Contents(path);
+    ASSERT_EQ(before.size(), filled);
+    ASSERT_TRUE(disk.Fill());
+    log.lines.clear();
+    EXPECT_EQ(Run(4), 0);
+    EXPECT_EQ(FullDisk::Contents(path), before);
+    EXPECT_EQ(
+        log.lines.filter(QStringLiteral("WarningMessage")),
+        (QStringList{QStringLiteral("WarningMessage(The power-supply log cannot be written to %1.)").arg(folder)}));
 }
 
 TEST_F(EngineRunTest, AnUnwritablePowerSupplyLogFolderIsNamedInAWarning)

@@ -2,6 +2,7 @@
 // nobody can answer a window: the load does not wait for the job setup
 // report, the setup taken is written to the black-box log, and the job runs.
 #include "FileBytes.h"
+#include "FullDisk.h"
 #include "InProcessEngine.h"
 #include "JobFile.h"
 #include "PrivateBusTest.h"
@@ -25,7 +26,8 @@ namespace {
 
 const QString kDevice = QStringLiteral("NV29F040");
 
-// "save <pattern> <job>": loads the data pattern and saves the job.
+// "save <pattern> <job>": loads the data pattern and saves the job, printing
+// "saved" or the error's name.
 // "save-only <job>": saves the job, printing "saved" or the error's name.
 // "load <job>": loads the job (printing "loaded" or the error's name), then
 // runs a job of two devices with a monitor and prints each passed device and
@@ -40,9 +42,12 @@ if sys.argv[1] == 'save-only':
         print('save', e.get_dbus_name().split('.')[-1])
     sys.exit(0)
 if sys.argv[1] == 'save':
-    jc.LoadPatternFile(sys.argv[2], 0)
-    jc.SaveQxFile(sys.argv[3])
-    print('saved')
+    try:
+        jc.LoadPatternFile(sys.argv[2], 0)
+        jc.SaveQxFile(sys.argv[3])
+        print('saved')
+    except dbus.DBusException as e:
+        print('save', e.get_dbus_name().split('.')[-1])
     sys.exit(0)
 try:
     jc.LoadQxFile(sys.argv[2], timeout=30)
@@ -200,6 +205,34 @@ TEST_F(LockedJobBusTest, AClientsRefusedSaveShowsNoBox)
     EXPECT_TRUE(BlackBox().contains("Automation client's save: Please save the buffer to a file and then save the job "
                                     "again."))
         << BlackBox().toStdString();
+}
+
+// A client saves a small job (a device of 8 KB), the disk fills, and the
+// client saves the job again over another data pattern: the save is the
+// client's save error and the job saved first is still there, byte for byte.
+TEST_F(LockedJobBusTest, AClientsSaveOnAFullDiskIsTheSaveErrorAndKeepsTheJob)
+{
+    FullDisk disk;
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.Reason().toStdString();
+    SelectDeviceAtStart(QStringLiteral("KS85T"));
+    const QString patternA = tempPath("patA.bin");
+    const QString patternB = tempPath("patB.bin");
+    WriteAll(patternA, QByteArray(256, '\x5a'));
+    WriteAll(patternB, QByteArray(256, '\xa5'));
+    QProcessEnvironment env = BusEnvironment();
+    env.insert("TARVO_ENGINE_FAULTS", "delay=0");
+    StartDaemon(env);
+    const QString job = disk.Path(QStringLiteral("small.qx"));
+    const ProcessResult first = Python({"save", patternA, job});
+    ASSERT_EQ(first.out.trimmed(), "saved") << first.err.toStdString();
+    const QByteArray saved = ReadAll(job);
+    ASSERT_FALSE(saved.isEmpty());
+
+    ASSERT_TRUE(disk.Fill());
+    const ProcessResult second = Python({"save", patternB, job});
+    EXPECT_EQ(second.out.trimmed(), "save CJOBCONTROL_E_ERRORSAVINGFILE") << second.err.toStdString();
+    EXPECT_EQ(ReadAll(job), saved);
 }
 
 // A client's job named by its file (CQxProgrammer.BeginJob) whose load meets

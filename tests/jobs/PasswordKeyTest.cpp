@@ -65,7 +65,7 @@ TEST(PasswordKeyTest, TheSettingsFileKeepsTheKeyAndADamagedKeyUnlocksNothing)
     SealbookSettings saved;
     saved.startInOperatorMode = true;
     saved.SetPassword(QStringLiteral("supervisor"));
-    saved.Save(file);
+    ASSERT_TRUE(saved.Save(file));
     const SealbookSettings read = SealbookSettings::Load(file);
     EXPECT_EQ(read, saved);
     EXPECT_TRUE(read.PasswordMatches(QStringLiteral("supervisor")));

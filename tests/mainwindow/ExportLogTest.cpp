@@ -1,8 +1,12 @@
 // The export log of the OEM edition: the file named by "-log" gets a plain
 // copy of the status lines, new for every run.
+#include "FullDisk.h"
 #include "LogTestFixture.h"
 
 #include "platform/UiService.h"
+
+#include <QFileInfo>
+#include <unistd.h>
 
 namespace {
 
@@ -75,8 +79,8 @@ TEST_F(ExportLogTest, UnwritableLogIsReportedOnceAndEndsExportLogging)
     WriteInfoToLogFile(QStringLiteral("Program passed."), true);
     WriteInfoToLogFile(QStringLiteral("Verify passed."), true);
 
-    const QString message = QStringLiteral("Unable to create log file at ") + path +
-                            QStringLiteral("\r\nPlease select a valid log file location and name from the Configure menu.");
+    const QString message = QStringLiteral("Unable to create log file at ") + path
+        + QStringLiteral("\r\nPlease select a valid log file location and name from the Configure menu.");
     QString shown = message;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\\r\\n"));
     EXPECT_EQ(ui().Shown().join('\n').toStdString(), ("Log File Error\t" + shown + "\t16\t1").toStdString());
@@ -84,6 +88,34 @@ TEST_F(ExportLogTest, UnwritableLogIsReportedOnceAndEndsExportLogging)
     const QStringList blackBox = lines(logFile());
     ASSERT_EQ(blackBox.size(), 2) << readAll(logFile()).constData();
     EXPECT_TRUE(isStamped(blackBox[0] + QStringLiteral("\r\n") + blackBox[1], message));
+}
+
+// A line the full disk takes only in part is cut off again, reported as a
+// file that cannot be written, and ends export logging; the lines written
+// before it stay as they were.
+TEST_F(ExportLogTest, ALineAFullDiskRefusesIsReportedAndTheLogKeepsItsLines)
+{
+    FullDisk disk;
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.Reason().toStdString();
+    const QString path = disk.Path(QStringLiteral("station.log"));
+    SetCmdLineLogFile(path);
+    WriteInfoToLogFile(QStringLiteral("Command Line: -log station.log"), false);
+    // Earlier lines up to a few bytes short of a whole page: the disk takes
+    // the start of the next line and no more.
+    const qint64 filled = ::getpagesize() - 16;
+    for (qint64 left = filled - QFileInfo(path).size(); left > 2; left = filled - QFileInfo(path).size())
+        WriteInfoToLogFile(QString(int(std::min<qint64>(left, 80) - 2), QLatin1Char('x')), false);
+    const QByteArray before = readAll(path);
+    ASSERT_EQ(before.size(), filled);
+
+    ASSERT_TRUE(disk.Fill());
+    ui().Answer(vb::vbOK);
+    WriteInfoToLogFile(QStringLiteral("Program passed."), true);
+    EXPECT_TRUE(ui().Shown().join('\n').startsWith("Log File Error\tUnable to create log file at " + path))
+        << ui().Shown().join('\n').toStdString();
+    EXPECT_EQ(GetCmdLineLogFile(), QString());
+    EXPECT_EQ(readAll(path), before);
 }
 
 } // namespace

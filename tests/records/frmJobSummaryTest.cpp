@@ -2,6 +2,7 @@
 // scripted print dialog), saving the text, OK and the automatic report
 // saving, its size floor, and the environment it reads when it loads.
 
+#include "FullDisk.h"
 #include "ReportFixture.h"
 
 #include "platform/AppInfo.h"
@@ -9,6 +10,7 @@
 #include "settings/SettingsStore.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
@@ -182,6 +184,27 @@ TEST_F(JobSummaryWindowTest, SavesTheReportAsOneQuotedItemWithCrLf)
     w.cmdSave_Click();
     EXPECT_TRUE(ui().Shown().last().contains(unwritable)) << ui().Shown().last().toStdString();
     EXPECT_EQ(ui().Remaining(), 0);
+}
+
+// On a full disk the save says so, naming the file, and the summary saved
+// there earlier keeps every byte.
+TEST_F(JobSummaryWindowTest, ASaveOnAFullDiskSaysSoAndKeepsTheEarlierFile)
+{
+    FullDisk disk;
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.Reason().toStdString();
+    const QString path = disk.Path(QStringLiteral("summary.txt"));
+    const QByteArray earlier("\"an earlier summary\"\r\n");
+    ASSERT_TRUE(disk.Put(QStringLiteral("summary.txt"), earlier));
+    ASSERT_TRUE(disk.Fill());
+    frmJobSummary& w = Open();
+    ui().Answer(path);
+    ui().Answer(vb::vbOK);
+    w.cmdSave->click();
+    EXPECT_EQ(ui().Remaining(), 0);
+    EXPECT_TRUE(ui().Shown().last().contains(path)) << ui().Shown().last().toStdString();
+    EXPECT_EQ(Contents(path), earlier);
+    EXPECT_EQ(QDir(disk.Path(QString())).entryList(QDir::Files), QStringList{QStringLiteral("summary.txt")});
 }
 
 TEST_F(JobSummaryWindowTest, OnlyOkHandsTheReportToAutomaticSaving)

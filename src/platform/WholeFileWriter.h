@@ -1,0 +1,118 @@
+#pragma once
+
+#include <QByteArray>
+#include <QSaveFile>
+#include <QString>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// Replaces a file whole, or leaves it as it was. Every file the station, the
+// engine and the handlers write whole goes through here.
+//
+// QSaveFile alone is not enough: its commit() flushes what is still buffered
+// and, when that flush fails (a full disk), still puts the short file in the
+// target's place and answers true. So the bytes are flushed and synced here,
+// the size on disk is compared with what was written, and only then is the
+// file committed; any failure cancels, removing the new file and keeping the
+// old one.
+//
+// Header only, so that the companions and the buffer library that compile
+// without the platform library can use it too.
+class WholeFileWriter
+{
+public:
+    explicit WholeFileWriter(const QString& path)
+        : m_file(path)
+    {
+    }
+    WholeFileWriter(const WholeFileWriter&) = delete;
+    WholeFileWriter& operator=(const WholeFileWriter&) = delete;
+
+    // The whole job in one call: true when bytes is now the file's content.
+    static bool Save(const QString& path, const QByteArray& bytes, QString* error = nullptr)
+    {
+        WholeFileWriter writer(path);
+        const bool saved = writer.Open() && writer.Write(bytes) && writer.Commit();
+        if (!saved && error)
+            *error = writer.ErrorString();
+        return saved;
+    }
+
+    bool Open()
+    {
+        if (m_file.open(QIODevice::WriteOnly))
+            return true;
+        m_failed = true;
+        m_error = m_file.errorString();
+        return false;
+    }
+    // For writers that stream into a device; they check each write's count.
+    QIODevice& Device() { return m_file; }
+
+    bool Write(const char* data, qint64 size)
+    {
+        if (m_failed)
+            return false;
+        if (m_file.write(data, size) == size)
+            return true;
+        return Fail(m_file.errorString());
+    }
+    bool Write(const QByteArray& bytes) { return Write(bytes.constData(), bytes.size()); }
+    // Hands what is written so far to the file system.
+    bool Flush() { return !m_failed && (m_file.flush() || Fail(m_file.errorString())); }
+
+    // Puts the new file in the old one's place; false (old file kept) when
+    // any of it did not reach the disk. The file is expected written from its
+    // start to its end, in order.
+    bool Commit()
+    {
+        if (m_failed)
+            return false;
+        if (!m_file.flush() || m_file.error() != QFileDevice::NoError)
+            return Fail(m_file.errorString());
+        // Some file systems (network ones, those that allocate late) tell
+        // a full disk only when the data is synced.
+        if (::fdatasync(m_file.handle()) != 0 && errno != EINVAL)
+            return Fail(QString::fromLocal8Bit(std::strerror(errno)));
+        struct stat st
+        {};
+        if (::fstat(m_file.handle(), &st) != 0)
+            return Fail(QString::fromLocal8Bit(std::strerror(errno)));
+        if (qint64(st.st_size) != m_file.pos())
+            return Fail(QStringLiteral("only %1 of %2 bytes were written").arg(qint64(st.st_size)).arg(m_file.pos()));
+        if (!m_file.commit() || m_file.error() != QFileDevice::NoError) {
+            m_failed = true;
+            m_error = m_file.errorString();
+            return false;
+        }
+        return true;
+    }
+
+    // Drops what was written, for the reason given; the old file stays.
+    void Cancel(const QString& why = QStringLiteral("the writing was cancelled")) { Fail(why); }
+
+    QString ErrorString() const { return m_error; }
+    QString FileName() const { return m_file.fileName(); }
+
+private:
+    bool Fail(const QString& why)
+    {
+        if (!m_failed) {
+            m_failed = true;
+            m_error = why;
+            // Removes the new file at once: on a full disk its space is
+            // wanted back.
+            if (m_file.isOpen()) {
+                m_file.cancelWriting();
+                m_file.commit();
+            }
+        }
+        return false;
+    }
+
+    QSaveFile m_file;
+    QString m_error;
+    bool m_failed = false;
+};

@@ -1,0 +1,97 @@
+// Every whole-file writer of the engine, the handler and the buffer on a full
+// disk: the save answers failure, the file that was there keeps every byte,
+// and nothing is left beside it. Small content is the case that used to
+// slip through: it fits the write buffer, so only the last flush fails.
+#include "FullDisk.h"
+#include "JobFile.h"
+
+#include "h950hdlr/H950HdlrJobFile.h"
+#include "engine/H950HdlrControl.h"
+#include "platform/WholeFileWriter.h"
+#include "qxbuffer/BufferFiles.h"
+#include "qxbuffer/DataBuffer.h"
+#include "simplan/PlainIni.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+struct Writer
+{
+    const char* name;
+    // Writes content of about the given size to the path; false on failure.
+    std::function<bool(const QString& path, qsizetype size)> save;
+};
+
+const Writer kWriters[] = {
+    {.name = "whole-file writer",
+     .save = [](const QString& path, qsizetype size) { return WholeFileWriter::Save(path, QByteArray(size, 'w')); }},
+    {.name = "engine job file",
+     .save =
+         [](const QString& path, qsizetype size) {
+             QString reason;
+             const bool saved = JobFile::Write(path, QByteArray(size, 'j'), reason);
+             EXPECT_EQ(saved, reason.isEmpty()) << reason.toStdString();
+             return saved;
+         }},
+    {.name = "engine settings file",
+     .save =
+         [](const QString& path, qsizetype size) {
+             simplan::PlainIni ini;
+             ini.Set(QStringLiteral("Station"), QStringLiteral("Device"), QString(size, QLatin1Char('d')));
+             return ini.Write(path);
+         }},
+    {.name = "buffer data file",
+     .save =
+         [](const QString& path, qsizetype size) {
+             DataBuffer buffer;
+             buffer.Resize(size);
+             buffer.Fill(0, size, 0x5A);
+             return BufferFiles(buffer).Save(path, 0, false) == DataFileResult::Ok;
+         }},
+    {.name = "handler job file",
+     .save =
+         [](const QString& path, qsizetype size) {
+             return H950HdlrJobFile::Save(path, [size](int dispid) {
+                 return dispid == H950HdlrId::Package ? QVariant(QString(size, QLatin1Char('p'))) : QVariant(1);
+             });
+         }},
+};
+
+const struct
+{
+    const char* name;
+    qsizetype size;
+} kSizes[] = {
+    {.name = "small", .size = 100},
+    {.name = "large", .size = 200 * 1024},
+};
+
+TEST(FullDiskSaveTest, AFailedSaveKeepsTheOldFileAndSaysSo)
+{
+    FullDisk disk;
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.Reason().toStdString();
+    const QByteArray old("the file as it was before the save\r\n");
+    for (const Writer& writer : kWriters) {
+        for (const auto& size : kSizes) {
+            SCOPED_TRACE(std::string(writer.name) + ", " + size.name);
+            const QString path = disk.Path(QStringLiteral("saved"));
+            ASSERT_TRUE(disk.Put(QStringLiteral("saved"), old));
+            // With room, the writer writes (so a failure below is the disk's).
+            ASSERT_TRUE(writer.save(disk.Path(QStringLiteral("room")), size.size));
+            QFile::remove(disk.Path(QStringLiteral("room")));
+
+            ASSERT_TRUE(disk.Fill());
+            EXPECT_FALSE(writer.save(path, size.size));
+            EXPECT_EQ(FullDisk::Contents(path), old);
+            EXPECT_EQ(QDir(disk.Path(QString())).entryList(QDir::Files), QStringList{QStringLiteral("saved")});
+            disk.Free();
+        }
+    }
+}
+
+} // namespace
