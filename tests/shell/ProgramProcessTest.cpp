@@ -114,32 +114,51 @@ TEST_F(ProgramProcessTest, TwoEditionsOnOneEngineFolderAreOneStation)
     EXPECT_TRUE(blackBoxLog().contains("Command line: "));
 }
 
-// With no display to open the station ends with one line that says how to
-// run it headless and a failure status, started by the user or by the bus
-// (where the line reaches the bus daemon's log); Qt's abort and core never
-// come, and nothing is written.
+// With no display to open the station ends with one line that says why and
+// how to run it headless and a failure status, started by the user or by the
+// bus (where the line reaches the bus daemon's log); Qt's abort and core
+// never come, and nothing is written. A display named but not there counts
+// as none.
 TEST_F(ProgramProcessTest, WithNoDisplayItEndsWithOneLineAndAFailureStatus)
 {
     QProcessEnvironment noDisplay = env(0);
-    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE"})
         noDisplay.remove(name);
-    QProcessEnvironment xcbNoDisplay = noDisplay;
-    xcbNoDisplay.insert("QT_QPA_PLATFORM", "xcb");
     struct Case
     {
         const char* what;
         QStringList args;
-        QProcessEnvironment environment;
+        std::vector<std::pair<const char*, const char*>> environment;
+        const char* reason;
     };
-    for (const Case& c : {Case{"user", {}, noDisplay}, Case{"bus", {"-Embedding"}, noDisplay},
-                          Case{"xcb", {"-device", "AM27C512"}, xcbNoDisplay}}) {
+    const Case cases[] = {
+        {"user", {}, {}, "(DISPLAY and WAYLAND_DISPLAY are not set)"},
+        {"bus", {"-Embedding"}, {}, "(DISPLAY and WAYLAND_DISPLAY are not set)"},
+        {"xcb", {"-device", "AM27C512"}, {{"QT_QPA_PLATFORM", "xcb"}}, "(DISPLAY is not set)"},
+        {"no X server", {}, {{"DISPLAY", ":987"}}, "(the X display \":987\" does not open)"},
+        {"no X server, bus", {"-Embedding"}, {{"DISPLAY", ":987"}}, "(the X display \":987\" does not open)"},
+        {"display garbage", {}, {{"DISPLAY", "garbage"}}, "(the X display \"garbage\" does not open)"},
+        {"no compositor",
+         {},
+         {{"WAYLAND_DISPLAY", "nonexistent"}},
+         "the Wayland display \"nonexistent\" does not open, DISPLAY is not set)"},
+        {"wayland asked for",
+         {},
+         {{"QT_QPA_PLATFORM", "wayland"}},
+         "(the Wayland display \"wayland-0\" does not open)"},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const ProcessResult r = RunProgram(program(), c.args, c.environment, 20000);
+        QProcessEnvironment e = noDisplay;
+        for (const auto& [name, value] : c.environment)
+            e.insert(name, value);
+        const ProcessResult r = RunProgram(program(), c.args, e, 20000);
         EXPECT_FALSE(r.crashed);
         EXPECT_EQ(r.exitCode, kStartUpFailedExitCode);
         const QStringList lines = r.err.split('\n', Qt::SkipEmptyParts);
         ASSERT_EQ(lines.size(), 1) << r.err.toStdString();
-        EXPECT_TRUE(lines.first().startsWith("tarvo: no display to open")) << r.err.toStdString();
+        EXPECT_TRUE(lines.first().startsWith("tarvo: no display to open (")) << r.err.toStdString();
+        EXPECT_TRUE(lines.first().contains(c.reason)) << r.err.toStdString();
         EXPECT_TRUE(lines.first().contains("QT_QPA_PLATFORM=offscreen"));
         EXPECT_TRUE(lines.first().contains("xvfb-run"));
         EXPECT_TRUE(uiLines().isEmpty());
@@ -166,7 +185,8 @@ TEST_F(ProgramProcessTest, LockOfAKilledInstanceDoesNotBlock)
 TEST_F(ProgramProcessTest, TerminationSignalsCloseTheStationAsExitDoes)
 {
     const QString logPath = childEnvironment().value("XDG_DATA_HOME") + "/Corvane/QXEngine/DATALOG/BlackBox.log";
-    for (const int signal : {SIGTERM, SIGINT}) {
+    // A closed terminal or ssh session hangs up.
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         QFile::remove(logPath);
         QProcess station;
         station.setProcessEnvironment(env(60000));
@@ -194,7 +214,7 @@ TEST_F(ProgramProcessTest, TerminationSignalsCloseTheStationAsExitDoes)
 
 TEST_F(ProgramProcessTest, TerminationDuringStartUpClosesOnceStartUpHasFinished)
 {
-    for (const int signal : {SIGTERM, SIGINT}) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(signal);
         QFile::remove(blackBoxLogPath());
         QFile::remove(registryRoot() + "/HKCU.reg");
