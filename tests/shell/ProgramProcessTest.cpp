@@ -212,6 +212,27 @@ TEST_F(ProgramProcessTest, TerminationSignalsCloseTheStationAsExitDoes)
     }
 }
 
+// Started to outlive its terminal (nohup), a station is not ended by the
+// hang-up; it still ends when it is told to.
+TEST_F(ProgramProcessTest, AHangUpIgnoredAtStartStaysIgnored)
+{
+    QProcessEnvironment e = env(600000);
+    e.insert("TARVO_REPORT_SHOWN", "1");
+    QProcess station;
+    station.setProcessEnvironment(e);
+    station.start("nohup", {program()});
+    ASSERT_TRUE(station.waitForStarted());
+    QByteArray output;
+    ASSERT_TRUE(waitForOutput(station, "shown\n", &output)) << output.toStdString();
+    ::kill(pid_t(station.processId()), SIGHUP);
+    EXPECT_FALSE(station.waitForFinished(1000));
+    ::kill(pid_t(station.processId()), SIGTERM);
+    ASSERT_TRUE(station.waitForFinished(30000));
+    EXPECT_EQ(station.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(station.exitCode(), 0);
+    EXPECT_TRUE(blackBoxLog().endsWith("System has been shut down successfully!\r\n"));
+}
+
 TEST_F(ProgramProcessTest, TerminationDuringStartUpClosesOnceStartUpHasFinished)
 {
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
