@@ -14,6 +14,14 @@
 
 namespace {
 
+// A station started from a terminal takes its interrupt and hang-up, also
+// when this test runs where they are ignored (in the background, nohup).
+void AsFromATerminal()
+{
+    ::signal(SIGINT, SIG_DFL);
+    ::signal(SIGHUP, SIG_DFL);
+}
+
 TEST_F(ProgramProcessTest, StartsShowsItsMainWindowAndEndsWhenClosed)
 {
     const ProcessResult r = RunProgram(program(), {}, env(200));
@@ -190,6 +198,7 @@ TEST_F(ProgramProcessTest, TerminationSignalsCloseTheStationAsExitDoes)
         QFile::remove(logPath);
         QProcess station;
         station.setProcessEnvironment(env(60000));
+        station.setChildProcessModifier(AsFromATerminal);
         station.start(program(), {});
         ASSERT_TRUE(station.waitForStarted());
         auto logText = [&] {
@@ -243,6 +252,7 @@ TEST_F(ProgramProcessTest, TerminationDuringStartUpClosesOnceStartUpHasFinished)
         e.insert("TARVO_REPORT_SHOWN", "1");
         QProcess station;
         station.setProcessEnvironment(e);
+        station.setChildProcessModifier(AsFromATerminal);
         station.start(program(), {});
         ASSERT_TRUE(station.waitForStarted());
         // The handler is in place and start-up has begun: the signal is seen
