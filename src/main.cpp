@@ -20,6 +20,7 @@ int main(int argc, char** argv)
     startupheap::Reserve(kStartUpHeapBytes);
     StartFontWarmUp();
     QApplication app(argc, argv);
+    ReleaseProbedDisplay();
     const FontWarmUpWithToolkit fontsWithToolkit;
     return Main();
 }

@@ -107,15 +107,39 @@ DisplaySetting ReadDisplaySetting(int argc, char** argv)
             Environment("XDG_SESSION_TYPE")};
 }
 
-bool XDisplayOpens(std::string_view display)
+namespace {
+
+// The connection the xcb plug-in makes, authorisation included; nullptr when
+// it fails.
+xcb_connection_t* ConnectX(std::string_view display)
 {
-    // The connection the xcb plug-in makes, authorisation included; made and
-    // given up again.
     const std::string name(display);
     xcb_connection_t* connection = xcb_connect(name.c_str(), nullptr);
-    const bool opens = xcb_connection_has_error(connection) == 0;
+    if (xcb_connection_has_error(connection) == 0)
+        return connection;
     xcb_disconnect(connection);
-    return opens;
+    return nullptr;
+}
+
+// The display that opened for this process, held until Qt has its own
+// connection.
+xcb_connection_t* g_probedX = nullptr;
+
+} // namespace
+
+bool XDisplayOpens(std::string_view display)
+{
+    xcb_connection_t* connection = ConnectX(display);
+    if (connection)
+        xcb_disconnect(connection);
+    return connection != nullptr;
+}
+
+void ReleaseProbedDisplay()
+{
+    if (g_probedX)
+        xcb_disconnect(g_probedX);
+    g_probedX = nullptr;
 }
 
 bool WaylandDisplayOpens(std::string_view runtimeDir, std::string_view waylandDisplay)
@@ -160,7 +184,11 @@ bool WaylandPluginInstalled()
 
 DisplayProbes SystemDisplayProbes()
 {
-    return {XDisplayOpens,
+    return {[](std::string_view display) {
+                ReleaseProbedDisplay();
+                g_probedX = ConnectX(display);
+                return g_probedX != nullptr;
+            },
             [](std::string_view waylandDisplay) {
                 // A socket handed over by the compositor is Qt's to use.
                 return !Environment("WAYLAND_SOCKET").empty()

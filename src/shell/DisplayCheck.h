@@ -49,5 +49,10 @@ bool WaylandDisplayOpens(std::string_view runtimeDir, std::string_view waylandDi
 DisplayProbes SystemDisplayProbes();
 
 // The line for stderr when there is no display to open, "" when there is.
+// An X display that opened stays connected until ReleaseProbedDisplay, to be
+// called once QApplication has connected: an X server whose last client
+// leaves resets itself (Xvfb, xvfb-run), and Qt's connection would wait for
+// the reset.
 std::string NoDisplayLine(int argc, char** argv);
+void ReleaseProbedDisplay();
 std::string NoDisplayLineFor(const std::string& reason);
