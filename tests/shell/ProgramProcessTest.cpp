@@ -1,6 +1,7 @@
 // The real program, started as a process: headless, with a scripted UI, a
 // temporary registry root and home.
 #include "ProgramProcessFixture.h"
+#include "XvfbDisplay.h"
 
 #include "shell/StartUp.h"
 
@@ -172,6 +173,37 @@ TEST_F(ProgramProcessTest, WithNoDisplayItEndsWithOneLineAndAFailureStatus)
         EXPECT_TRUE(uiLines().isEmpty());
         EXPECT_FALSE(QFile::exists(registryRoot() + "/HKCU.reg"));
         EXPECT_FALSE(QFile::exists(blackBoxLogPath()));
+    }
+}
+
+// A display that opens is taken, also after a Wayland display that does not
+// (Qt's own choice tries Wayland first, then X).
+TEST_F(ProgramProcessTest, ADisplayThatOpensIsTaken)
+{
+    const XvfbDisplay x;
+    ASSERT_TRUE(x.Started()) << x.Error().toStdString();
+    struct Case
+    {
+        const char* what;
+        const char* platform;
+        const char* wayland;
+    };
+    for (const Case& c : {Case{"xcb asked for", "xcb", ""}, Case{"Qt's own choice", "", ""},
+                          Case{"Wayland first", "", "nonexistent"}}) {
+        SCOPED_TRACE(c.what);
+        QProcessEnvironment e = env(200);
+        x.Apply(e);
+        for (const auto& [name, value] : {std::pair{"QT_QPA_PLATFORM", c.platform}, {"WAYLAND_DISPLAY", c.wayland}}) {
+            if (*value)
+                e.insert(name, value);
+            else
+                e.remove(name);
+        }
+        const ProcessResult r = RunProgram(program(), {}, e, 30000);
+        EXPECT_FALSE(r.crashed);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains("tarvo:")) << r.err.toStdString();
+        EXPECT_TRUE(blackBoxLog().endsWith("System has been shut down successfully!\r\n"));
     }
 }
 
