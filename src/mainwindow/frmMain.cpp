@@ -235,9 +235,10 @@ void frmMain::MDIForm_Load()
                     QStringLiteral("A station started by automation was refused: this station runs on the engine "
                                    "folder ")
                     + engineFolder + QLatin1Char('.'));
-            } else
+            } else {
                 Ui().MsgBox(QStringLiteral("Only one instance of this application could be run at a time!"),
                             vb::vbCritical, QStringLiteral("Instance Error"));
+            }
             m_engineFolderRefused = true;
             blnTerminate = true;
             return;
