@@ -87,6 +87,15 @@ AutomationServer::AutomationServer(const QDBusConnection& connection, QObject* p
     qDBusRegisterMetaType<TarvoInstanceList>();
     new ServerAdaptor(this);
     connect(&m_watcher, &QDBusServiceWatcher::serviceUnregistered, this, &AutomationServer::OnOwnerGone);
+    // The bus library tells its own connection that the bus is gone.
+    m_connection.connect(QString(), QStringLiteral("/org/freedesktop/DBus/Local"),
+                         QStringLiteral("org.freedesktop.DBus.Local"), QStringLiteral("Disconnected"), this,
+                         SLOT(OnBusDisconnected()));
+}
+
+void AutomationServer::OnBusDisconnected()
+{
+    emit busLost();
 }
 
 AutomationServer::~AutomationServer()

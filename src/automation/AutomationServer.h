@@ -67,6 +67,12 @@ public:
 signals:
     // The start-up a Create asked for failed; the process is to end.
     void startUpFailed();
+    // The connection to the bus is lost (the bus daemon ended): no client
+    // can reach the station any more.
+    void busLost();
+
+private slots:
+    void OnBusDisconnected();
 
 private:
     struct Instance

@@ -111,12 +111,13 @@ int ChooseArchive(const QDir& folder)
     // date would look up the time zone for every archive); an archive that
     // cannot be read counts as dated at the epoch.
     const auto msecs = [](const timespec& t) { return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000; };
-    timespec now {};
+    timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
     int chosen = 0;
     qint64 oldest = msecs(now);
     for (int n = 0; n < kArchiveCount; ++n) {
-        struct stat st {};
+        struct stat st
+        {};
         const QByteArray path = QFile::encodeName(ArchivePath(folder, n));
         const qint64 date = ::stat(path.constData(), &st) == 0 ? msecs(st.st_mtim) : 0;
         if (date < oldest) {
@@ -174,7 +175,8 @@ AppendResult AppendTo(const QByteArray& path, const QByteArray& bytes, qint64* s
     const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0)
         return AppendResult::NotOpened;
-    struct stat st {};
+    struct stat st
+    {};
     if (*size < 0)
         *size = ::fstat(fd, &st) == 0 ? qint64(st.st_size) : -1;
     ssize_t written;
@@ -212,7 +214,8 @@ const LogPaths& PathsIn(const QString& folder)
     static LogPaths paths;
     if (paths.log.isEmpty() || paths.folder != folder) {
         const QDir dir(folder);
-        paths = {folder, QFile::encodeName(dir.filePath(kLogFileName)), QFile::encodeName(dir.filePath(kFallbackFileName))};
+        paths = {folder, QFile::encodeName(dir.filePath(kLogFileName)),
+                 QFile::encodeName(dir.filePath(kFallbackFileName))};
     }
     return paths;
 }
@@ -275,7 +278,8 @@ struct FileStamp
 
 FileStamp StampOf(const QByteArray& path)
 {
-    struct stat st {};
+    struct stat st
+    {};
     FileStamp stamp;
     if (::stat(path.constData(), &st) != 0)
         return stamp;
@@ -325,7 +329,10 @@ LogFolders ReadLogFolders()
 
 namespace blackbox {
 
-void SetJobHeaderSource(JobHeaderSource source) { g_jobHeader = std::move(source); }
+void SetJobHeaderSource(JobHeaderSource source)
+{
+    g_jobHeader = std::move(source);
+}
 
 void RequestRotation()
 {
@@ -333,7 +340,10 @@ void RequestRotation()
     g_folderCache.valid = false;
 }
 
-void SetWriteFunction(WriteFunction write) { g_write = write; }
+void SetWriteFunction(WriteFunction write)
+{
+    g_write = write;
+}
 
 QString GetDefaultLogFolder()
 {
@@ -348,7 +358,23 @@ QString GetDefaultLogFolder()
     }
 }
 
-QString GetLogFolder() { return ReadLogFolders().folder; }
+QString GetLogFolder()
+{
+    return ReadLogFolders().folder;
+}
+
+void AppendToHeldLog(const QString& text)
+{
+    const QString line = GeneralDateTextNow() + QStringLiteral("  ") + text;
+    const QString folder = ReadLogFolders().folder;
+    QByteArray bytes = line.toUtf8();
+    bytes.append("\r\n", 2);
+    // The holder's own count of its log's size is not this process's: none
+    // is kept.
+    qint64 unknown = -1;
+    if (folder.isEmpty() || AppendTo(PathsIn(folder).log, bytes, &unknown) != AppendResult::Written)
+        ToStderr(line);
+}
 
 } // namespace blackbox
 
@@ -385,9 +411,9 @@ void WriteLogInfo(const QString& text, bool bTimeStamp)
         g_inFailureBox = true;
         // Cancel is the default button, so a scripted station that takes the
         // default answer is not held in a loop of retries.
-        const int answer = AppMsgBox(QStringLiteral("Cannot create BlackBox log file."),
-                                     vb::vbRetryCancel | vb::vbDefaultButton2,
-                                     QStringLiteral("Hard Drive Access Error"));
+        const int answer =
+            AppMsgBox(QStringLiteral("Cannot create BlackBox log file."), vb::vbRetryCancel | vb::vbDefaultButton2,
+                      QStringLiteral("Hard Drive Access Error"));
         g_inFailureBox = false;
         if (answer != vb::vbRetry)
             break;

@@ -33,15 +33,21 @@ namespace blackbox {
 // device and buffer texts.
 struct JobHeaderSource
 {
-    std::function<bool()> operatorMode;     // the job configuration's bStartInOperatorMode
-    std::function<QString()> deviceInfo;    // the operation window's GetDeviceInfo
-    std::function<QString()> bufferInfo;    // the operation window's GetBufferInfo
+    std::function<bool()> operatorMode;  // the job configuration's bStartInOperatorMode
+    std::function<QString()> deviceInfo; // the operation window's GetDeviceInfo
+    std::function<QString()> bufferInfo; // the operation window's GetBufferInfo
 };
 void SetJobHeaderSource(JobHeaderSource source);
 
 // The next line moves the present "BlackBox.log" to an archive first. A run
 // begins in this state; the main window's load sets it again.
 void RequestRotation();
+
+// For a station refused the engine folder another station holds: appends
+// one time-stamped line to that station's log as it stands. The live log is
+// not rotated, no job header is written and no box is shown; a line that
+// cannot be written goes to stderr.
+void AppendToHeldLog(const QString& text);
 
 // Test seam: the write(2) the log appends with; nullptr restores it.
 using WriteFunction = ssize_t (*)(int fd, const void* data, size_t size);

@@ -225,14 +225,20 @@ void frmMain::MDIForm_Load()
         if (!m_engineFolderLock->TryAcquire() && m_engineFolderLock->HeldElsewhere()) {
             // Started by the bus, nobody is there to answer a box: one line on
             // stderr, as for a station already running in this session, and
-            // the client's Create fails at once.
-            if (appinfo::GetStartMode() == appinfo::StartMode::Automation)
+            // the client's Create fails at once, pointing to the black-box
+            // log: the holder's log gets the one line that says why.
+            if (appinfo::GetStartMode() == appinfo::StartMode::Automation) {
                 std::fprintf(stderr,
                              "tarvo: a station is already running on the engine folder %s; automation not started.\n",
                              qPrintable(engineFolder));
-            else
+                blackbox::AppendToHeldLog(
+                    QStringLiteral("A station started by automation was refused: this station runs on the engine "
+                                   "folder ")
+                    + engineFolder + QLatin1Char('.'));
+            } else {
                 Ui().MsgBox(QStringLiteral("Only one instance of this application could be run at a time!"),
                             vb::vbCritical, QStringLiteral("Instance Error"));
+            }
             m_engineFolderRefused = true;
             blnTerminate = true;
             return;

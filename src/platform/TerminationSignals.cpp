@@ -37,5 +37,11 @@ void InstallTerminationHandler(std::function<void()> onTerminate)
         sa.sa_flags = SA_RESTART;
         ::sigaction(SIGTERM, &sa, nullptr);
         ::sigaction(SIGINT, &sa, nullptr);
+        // A closed terminal or ssh session hangs up: the station ends as when
+        // it is told to, unless it was started to outlive its terminal
+        // (nohup: the hang-up is ignored already).
+        struct sigaction hangUp = {};
+        if (::sigaction(SIGHUP, nullptr, &hangUp) == 0 && hangUp.sa_handler != SIG_IGN)
+            ::sigaction(SIGHUP, &sa, nullptr);
     }
 }

@@ -1,25 +1,58 @@
 #pragma once
 
-// Whether the windowing system Qt is to use has a display to open. Qt finds
-// out only inside QApplication's constructor, and then aborts (a core, and a
-// client whose bus start crashed): the station asks first and ends with one
-// line instead.
+// Whether the windowing system Qt is to use has a display that opens. Qt
+// finds out only inside QApplication's constructor, and then aborts (a core,
+// and a client whose bus start crashed): the station tries the display first,
+// as Qt would, and ends with one line instead.
 
+#include <functional>
+#include <string>
 #include <string_view>
 
-// platform: what Qt is told to use ("-platform <name>" on the command line,
-// else QT_QPA_PLATFORM; "" for Qt's own choice), possibly a ';'-separated
-// list of fallbacks, each "<plug-in>[:<options>]". display and
-// waylandDisplay: the X display (DISPLAY, or "-display <name>") and the
-// Wayland one (WAYLAND_DISPLAY). Qt's own choice and xcb are judged; any
-// other plug-in is left to Qt (offscreen, minimal, vnc, ... open no display,
-// and Wayland looks for its usual socket by itself).
-bool DisplayToOpen(std::string_view platform, std::string_view display, std::string_view waylandDisplay);
+// What Qt goes by when it picks its platform plug-in and the display.
+struct DisplaySetting
+{
+    // "-platform <name>" on the command line, else QT_QPA_PLATFORM; "" for
+    // Qt's own choice. Possibly a ';'-separated list tried in order, each
+    // "<plug-in>[:<options>]".
+    std::string platform;
+    std::string display;        // "-display <name>", else DISPLAY
+    std::string waylandDisplay; // WAYLAND_DISPLAY
+    std::string sessionType;    // XDG_SESSION_TYPE
+};
 
-// The same for this process: its arguments and environment.
-bool DisplayToOpen(int argc, char** argv);
+// How a display is tried. Each answers whether it opens.
+struct DisplayProbes
+{
+    std::function<bool(std::string_view display)> x;
+    std::function<bool(std::string_view waylandDisplay)> wayland;
+    // A Wayland plug-in ("wayland", "wayland-egl", ...) is installed.
+    std::function<bool(std::string_view plugin)> waylandPlugin;
+};
 
-// The line said on stderr when there is none.
-inline constexpr char kNoDisplayLine[] =
-    "tarvo: no display to open (DISPLAY and WAYLAND_DISPLAY are not set); to run without one, set "
-    "QT_QPA_PLATFORM=offscreen or start it under xvfb-run.\n";
+// Empty when one of the plug-ins Qt would try opens its display; otherwise
+// why none does, for the line said on stderr. Qt's own choice tries Wayland
+// first when WAYLAND_DISPLAY is set or the session is a Wayland one, then
+// X. xcb and Wayland plug-ins are judged; any other one is left to Qt
+// (offscreen, minimal, vnc, ... open no display).
+std::string NoDisplayReason(const DisplaySetting& setting, const DisplayProbes& probes);
+
+// The setting of this process: its arguments and environment.
+DisplaySetting ReadDisplaySetting(int argc, char** argv);
+
+// The probes Qt's own plug-ins amount to: an X connection (libxcb, as the xcb
+// plug-in makes it), a connection to the Wayland socket in runtimeDir (an
+// absolute name is the socket itself; "" is "wayland-0"), and the Wayland
+// plug-in's file in Qt's plug-in folders.
+bool XDisplayOpens(std::string_view display);
+bool WaylandDisplayOpens(std::string_view runtimeDir, std::string_view waylandDisplay);
+DisplayProbes SystemDisplayProbes();
+
+// The line for stderr when there is no display to open, "" when there is.
+// An X display that opened stays connected until ReleaseProbedDisplay, to be
+// called once QApplication has connected: an X server whose last client
+// leaves resets itself (Xvfb, xvfb-run), and Qt's connection would wait for
+// the reset.
+std::string NoDisplayLine(int argc, char** argv);
+void ReleaseProbedDisplay();
+std::string NoDisplayLineFor(const std::string& reason);

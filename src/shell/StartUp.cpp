@@ -140,7 +140,8 @@ static int RunStationLoop()
 
 // Started by bus activation: the name at once, then the first Create runs the
 // start-up. A station already running (the lock) or the name held elsewhere
-// ends this process with one line on stderr.
+// ends this process with one line on stderr; the loss of the bus ends it as a
+// termination signal does.
 static int RunEmbedded()
 {
     shutdown::SetCloser(CloseStation);
@@ -164,6 +165,14 @@ static int RunEmbedded()
         return kStartUpFailedExitCode;
     }
     QObject::connect(&server, &AutomationServer::startUpFailed, qApp, [] { qApp->exit(kStartUpFailedExitCode); });
+    // The bus that started the station is gone (its session ended): no client
+    // can reach it, and it would only hold the engine folder from the next
+    // station. It closes as when it is told to.
+    QObject::connect(&server, &AutomationServer::busLost, qApp, [] {
+        if (gMainForm)
+            WriteLogInfo(QStringLiteral("The automation bus is gone; the station closes."), true);
+        OnTerminationRequest();
+    });
     QTimer::singleShot(kFirstCreateTimeoutMs, &server, [&server] {
         if (!server.CreateSeen())
             qApp->exit(0);

@@ -30,7 +30,7 @@ enum class StartUpOutcome { NotAttempted, Started, Ended, Failed };
 StartUpOutcome LastStartUpOutcome();
 constexpr int kStartUpFailedExitCode = 1;
 
-// SIGTERM and SIGINT: the station's one shutdown path (shutdown::Request):
+// SIGTERM, SIGINT and SIGHUP: the station's one shutdown path (shutdown::Request):
 // a box that waits ends with its default answer, and the station closes as
 // its own Exit does once every nested loop has returned and start-up has
 // finished.

@@ -13,6 +13,8 @@
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 
 namespace {
 
@@ -280,8 +282,10 @@ TEST_F(AutomationBusTest, AStationTheUserStartedServesTheBusAndKeepsActivationOu
 // A station started by the bus where it cannot stand ends at once with one
 // line on stderr (the bus daemon's, which the started station shares), and
 // the client's Create fails at once instead of waiting out its 25 s: with no
-// display to open (no crash), and beside a station of another session on the
-// same engine folder (no "Instance Error" box that nobody answers).
+// display to open or one named that does not open (no crash), and beside a
+// station of another session on the same engine folder (no "Instance Error"
+// box that nobody answers; the running station's black-box log says why,
+// and is otherwise left as it was).
 TEST_F(AutomationBusTest, ABusStartThatCannotStandEndsAtOnceWithOneLine)
 {
     struct Case
@@ -290,16 +294,20 @@ TEST_F(AutomationBusTest, ABusStartThatCannotStandEndsAtOnceWithOneLine)
         const char* line;
     };
     for (const Case& c : {Case{"no display", "tarvo: no display to open"},
+                          Case{"no X server", "tarvo: no display to open (the X display \":987\" does not open)"},
                           Case{"engine folder held", "tarvo: a station is already running on the engine folder"}}) {
         SCOPED_TRACE(c.what);
-        const bool noDisplay = QByteArray(c.what) == "no display";
+        const bool engineFolderHeld = QByteArray(c.what) == "engine folder held";
         // The bus's session: boxes are real (none is answered by a script).
         QProcessEnvironment env = childEnvironment();
         env.insert("TARVO_UI_LOG", tempPath("ui.log"));
         QProcess other;
-        if (noDisplay) {
-            for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        QString heldLogBefore;
+        if (!engineFolderHeld) {
+            for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE"})
                 env.remove(name);
+            if (QByteArray(c.what) == "no X server")
+                env.insert("DISPLAY", ":987");
         } else {
             // The other session's station, on the same engine folder, with a
             // runtime folder (per-session lock) of its own.
@@ -317,6 +325,7 @@ TEST_F(AutomationBusTest, ABusStartThatCannotStandEndsAtOnceWithOneLine)
                 shown += other.readAllStandardOutput();
             }
             ASSERT_TRUE(shown.contains("shown\n")) << shown.constData();
+            heldLogBefore = BlackBox();
         }
         StartDaemon(env);
 
@@ -326,6 +335,7 @@ TEST_F(AutomationBusTest, ABusStartThatCannotStandEndsAtOnceWithOneLine)
         EXPECT_NE(r.exitCode, 0);
         EXPECT_LT(clock.elapsed(), 15000) << r.err.toStdString();
         EXPECT_FALSE(r.err.contains("Timeout")) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains("ChildSignaled")) << r.err.toStdString();
         // The started station has ended, and said why in one line.
         for (QDeadlineTimer deadline(10000); StationPid() != 0 && !deadline.hasExpired();)
             QThread::msleep(50);
@@ -344,6 +354,18 @@ TEST_F(AutomationBusTest, ABusStartThatCannotStandEndsAtOnceWithOneLine)
         EXPECT_EQ(lines.size(), starts()) << daemonErr.toStdString();
         for (const QString& line : lines)
             EXPECT_TRUE(line.startsWith(c.line)) << line.toStdString();
+        if (engineFolderHeld) {
+            // One line for each start, after what the running station wrote.
+            const QString log = BlackBox();
+            ASSERT_TRUE(log.startsWith(heldLogBefore)) << log.toStdString();
+            const QStringList added = log.mid(heldLogBefore.size()).split("\r\n", Qt::SkipEmptyParts);
+            EXPECT_EQ(added.size(), starts()) << log.toStdString();
+            for (const QString& line : added)
+                EXPECT_TRUE(line.endsWith("  A station started by automation was refused: this station runs on the "
+                                          "engine folder "
+                                          + EngineFolder() + "."))
+                    << line.toStdString();
+        }
         QFile ui(tempPath("ui.log"));
         EXPECT_FALSE(ui.exists()) << (ui.open(QIODevice::ReadOnly) ? ui.readAll().constData() : "");
 
@@ -357,6 +379,53 @@ TEST_F(AutomationBusTest, ABusStartThatCannotStandEndsAtOnceWithOneLine)
         m_daemon.waitForFinished();
         m_address.clear();
     }
+}
+
+// A station the bus started lives as long as its bus: a client creates and
+// releases an instance and ends, then the bus goes (its session ended). The
+// station closes as when it is told to, and the engine folder is free for
+// the next session's station.
+TEST_F(AutomationBusTest, AStationTheBusStartedClosesWhenItsBusIsGone)
+{
+    // The station is the bus daemon's child: once the daemon has gone, this
+    // test takes it over, and so learns how it ended.
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    StartBus();
+    const QString control = Create("CJobControl");
+    ASSERT_FALSE(control.isEmpty());
+    EXPECT_EQ(Call(kServer, "com.corvane.Tarvo.Server.Release", {control}).exitCode, 0);
+    const pid_t station = pid_t(StationPid());
+    ASSERT_GT(station, 0);
+
+    m_daemon.terminate();
+    ASSERT_TRUE(m_daemon.waitForFinished());
+    m_address.clear();
+    QElapsedTimer sinceBusGone;
+    sinceBusGone.start();
+    int status = 0;
+    pid_t ended = 0;
+    // Until the daemon's end is seen the station is not this test's child.
+    while (ended != station && sinceBusGone.elapsed() < 15000) {
+        ended = ::waitpid(station, &status, WNOHANG);
+        if (ended != station)
+            QThread::msleep(20);
+    }
+    ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+    if (ended != station) {
+        ::kill(station, SIGKILL);
+        ::waitpid(station, nullptr, 0);
+    }
+    ASSERT_EQ(ended, station) << "the station outlives its bus";
+    EXPECT_LT(sinceBusGone.elapsed(), 5000);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const QString log = BlackBox();
+    EXPECT_TRUE(log.contains("The automation bus is gone; the station closes.")) << log.toStdString();
+    EXPECT_EQ(log.count("Application Tarvo is being shut down!"), 1) << log.toStdString();
+    EXPECT_TRUE(log.endsWith("System has been shut down successfully!\r\n")) << log.toStdString();
+
+    StartBus();
+    EXPECT_EQ(Create("CJobMonitor"), "/com/corvane/Tarvo/CJobMonitor/1");
 }
 
 TEST_F(AutomationBusTest, AMonitorInAnotherProcessFollowsAControlledJob)

@@ -1,6 +1,7 @@
 // The real program, started as a process: headless, with a scripted UI, a
 // temporary registry root and home.
 #include "ProgramProcessFixture.h"
+#include "XvfbDisplay.h"
 
 #include "shell/StartUp.h"
 
@@ -13,6 +14,14 @@
 #include <csignal>
 
 namespace {
+
+// A station started from a terminal takes its interrupt and hang-up, also
+// when this test runs where they are ignored (in the background, nohup).
+void AsFromATerminal()
+{
+    ::signal(SIGINT, SIG_DFL);
+    ::signal(SIGHUP, SIG_DFL);
+}
 
 TEST_F(ProgramProcessTest, StartsShowsItsMainWindowAndEndsWhenClosed)
 {
@@ -114,37 +123,87 @@ TEST_F(ProgramProcessTest, TwoEditionsOnOneEngineFolderAreOneStation)
     EXPECT_TRUE(blackBoxLog().contains("Command line: "));
 }
 
-// With no display to open the station ends with one line that says how to
-// run it headless and a failure status, started by the user or by the bus
-// (where the line reaches the bus daemon's log); Qt's abort and core never
-// come, and nothing is written.
+// With no display to open the station ends with one line that says why and
+// how to run it headless and a failure status, started by the user or by the
+// bus (where the line reaches the bus daemon's log); Qt's abort and core
+// never come, and nothing is written. A display named but not there counts
+// as none.
 TEST_F(ProgramProcessTest, WithNoDisplayItEndsWithOneLineAndAFailureStatus)
 {
     QProcessEnvironment noDisplay = env(0);
-    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE"})
         noDisplay.remove(name);
-    QProcessEnvironment xcbNoDisplay = noDisplay;
-    xcbNoDisplay.insert("QT_QPA_PLATFORM", "xcb");
     struct Case
     {
         const char* what;
         QStringList args;
-        QProcessEnvironment environment;
+        std::vector<std::pair<const char*, const char*>> environment;
+        const char* reason;
     };
-    for (const Case& c : {Case{"user", {}, noDisplay}, Case{"bus", {"-Embedding"}, noDisplay},
-                          Case{"xcb", {"-device", "AM27C512"}, xcbNoDisplay}}) {
+    const Case cases[] = {
+        {"user", {}, {}, "(DISPLAY and WAYLAND_DISPLAY are not set)"},
+        {"bus", {"-Embedding"}, {}, "(DISPLAY and WAYLAND_DISPLAY are not set)"},
+        {"xcb", {"-device", "AM27C512"}, {{"QT_QPA_PLATFORM", "xcb"}}, "(DISPLAY is not set)"},
+        {"no X server", {}, {{"DISPLAY", ":987"}}, "(the X display \":987\" does not open)"},
+        {"no X server, bus", {"-Embedding"}, {{"DISPLAY", ":987"}}, "(the X display \":987\" does not open)"},
+        {"display garbage", {}, {{"DISPLAY", "garbage"}}, "(the X display \"garbage\" does not open)"},
+        {"no compositor",
+         {},
+         {{"WAYLAND_DISPLAY", "nonexistent"}},
+         "the Wayland display \"nonexistent\" does not open, DISPLAY is not set)"},
+        {"wayland asked for",
+         {},
+         {{"QT_QPA_PLATFORM", "wayland"}},
+         "(the Wayland display \"wayland-0\" does not open)"},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const ProcessResult r = RunProgram(program(), c.args, c.environment, 20000);
+        QProcessEnvironment e = noDisplay;
+        for (const auto& [name, value] : c.environment)
+            e.insert(name, value);
+        const ProcessResult r = RunProgram(program(), c.args, e, 20000);
         EXPECT_FALSE(r.crashed);
         EXPECT_EQ(r.exitCode, kStartUpFailedExitCode);
         const QStringList lines = r.err.split('\n', Qt::SkipEmptyParts);
         ASSERT_EQ(lines.size(), 1) << r.err.toStdString();
-        EXPECT_TRUE(lines.first().startsWith("tarvo: no display to open")) << r.err.toStdString();
+        EXPECT_TRUE(lines.first().startsWith("tarvo: no display to open (")) << r.err.toStdString();
+        EXPECT_TRUE(lines.first().contains(c.reason)) << r.err.toStdString();
         EXPECT_TRUE(lines.first().contains("QT_QPA_PLATFORM=offscreen"));
         EXPECT_TRUE(lines.first().contains("xvfb-run"));
         EXPECT_TRUE(uiLines().isEmpty());
         EXPECT_FALSE(QFile::exists(registryRoot() + "/HKCU.reg"));
         EXPECT_FALSE(QFile::exists(blackBoxLogPath()));
+    }
+}
+
+// A display that opens is taken, also after a Wayland display that does not
+// (Qt's own choice tries Wayland first, then X).
+TEST_F(ProgramProcessTest, ADisplayThatOpensIsTaken)
+{
+    const XvfbDisplay x;
+    ASSERT_TRUE(x.Started()) << x.Error().toStdString();
+    struct Case
+    {
+        const char* what;
+        const char* platform;
+        const char* wayland;
+    };
+    for (const Case& c : {Case{"xcb asked for", "xcb", ""}, Case{"Qt's own choice", "", ""},
+                          Case{"Wayland first", "", "nonexistent"}}) {
+        SCOPED_TRACE(c.what);
+        QProcessEnvironment e = env(200);
+        x.Apply(e);
+        for (const auto& [name, value] : {std::pair{"QT_QPA_PLATFORM", c.platform}, {"WAYLAND_DISPLAY", c.wayland}}) {
+            if (*value)
+                e.insert(name, value);
+            else
+                e.remove(name);
+        }
+        const ProcessResult r = RunProgram(program(), {}, e, 30000);
+        EXPECT_FALSE(r.crashed);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains("tarvo:")) << r.err.toStdString();
+        EXPECT_TRUE(blackBoxLog().endsWith("System has been shut down successfully!\r\n"));
     }
 }
 
@@ -166,10 +225,12 @@ TEST_F(ProgramProcessTest, LockOfAKilledInstanceDoesNotBlock)
 TEST_F(ProgramProcessTest, TerminationSignalsCloseTheStationAsExitDoes)
 {
     const QString logPath = childEnvironment().value("XDG_DATA_HOME") + "/Corvane/QXEngine/DATALOG/BlackBox.log";
-    for (const int signal : {SIGTERM, SIGINT}) {
+    // A closed terminal or ssh session hangs up.
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         QFile::remove(logPath);
         QProcess station;
         station.setProcessEnvironment(env(60000));
+        station.setChildProcessModifier(AsFromATerminal);
         station.start(program(), {});
         ASSERT_TRUE(station.waitForStarted());
         auto logText = [&] {
@@ -192,9 +253,30 @@ TEST_F(ProgramProcessTest, TerminationSignalsCloseTheStationAsExitDoes)
     }
 }
 
+// Started to outlive its terminal (nohup), a station is not ended by the
+// hang-up; it still ends when it is told to.
+TEST_F(ProgramProcessTest, AHangUpIgnoredAtStartStaysIgnored)
+{
+    QProcessEnvironment e = env(600000);
+    e.insert("TARVO_REPORT_SHOWN", "1");
+    QProcess station;
+    station.setProcessEnvironment(e);
+    station.start("nohup", {program()});
+    ASSERT_TRUE(station.waitForStarted());
+    QByteArray output;
+    ASSERT_TRUE(waitForOutput(station, "shown\n", &output)) << output.toStdString();
+    ::kill(pid_t(station.processId()), SIGHUP);
+    EXPECT_FALSE(station.waitForFinished(1000));
+    ::kill(pid_t(station.processId()), SIGTERM);
+    ASSERT_TRUE(station.waitForFinished(30000));
+    EXPECT_EQ(station.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(station.exitCode(), 0);
+    EXPECT_TRUE(blackBoxLog().endsWith("System has been shut down successfully!\r\n"));
+}
+
 TEST_F(ProgramProcessTest, TerminationDuringStartUpClosesOnceStartUpHasFinished)
 {
-    for (const int signal : {SIGTERM, SIGINT}) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(signal);
         QFile::remove(blackBoxLogPath());
         QFile::remove(registryRoot() + "/HKCU.reg");
@@ -202,6 +284,7 @@ TEST_F(ProgramProcessTest, TerminationDuringStartUpClosesOnceStartUpHasFinished)
         e.insert("TARVO_REPORT_SHOWN", "1");
         QProcess station;
         station.setProcessEnvironment(e);
+        station.setChildProcessModifier(AsFromATerminal);
         station.start(program(), {});
         ASSERT_TRUE(station.waitForStarted());
         // The handler is in place and start-up has begun: the signal is seen
