@@ -41,6 +41,7 @@ calls = [
     ('LoadQxFile', lambda: jcB.LoadQxFile(jobB, timeout=30)),
     ('LoadPatternFile', lambda: jcB.LoadPatternFile(patB, 1, timeout=30)),
     ('SetJobParameter', lambda: jcB.SetJobParameter('DeviceOptions.Operation', 'Program', timeout=30)),
+    ('SetJobParameter-custom', lambda: jcB.SetJobParameter('DeviceCustomOptions.Blank Check', 'ENABLE', timeout=30)),
     ('LoadAqxFile', lambda: jcB.LoadAqxFile(aqx, timeout=30)),
     ('BeginJob', lambda: qxB.BeginJob(65536, jobB, timeout=30)),
 ]
@@ -182,8 +183,10 @@ TEST_F(RunningJobBusTest, ARunningJobIsNotChangedByAnotherClientAndTheMembersAre
         {"SetDefaultConfiguration", "JobRunning", "ok"},
         {"LoadQxFile", "JobRunning", "ok"},
         {"LoadPatternFile", "JobRunning", "ok"},
-        // As the engine answers a parameter during its run.
+        // As the engine answers a parameter during its run, whichever
+        // family it is of (an option row's is not the engine's).
         {"SetJobParameter", "CJOBCONTROL_E_UNSUPPORTEDPARAMNAME", "ok"},
+        {"SetJobParameter-custom", "CJOBCONTROL_E_UNSUPPORTEDPARAMNAME", "ok"},
         {"LoadAqxFile", "JobRunning", "CJOBCONTROL_E_AUTOHANDLERMODEREQUIRED"},
         {"BeginJob", "JobRunning", "ok"},
     };
