@@ -1,9 +1,10 @@
 // A running job is not changed by another client (private bus, the station
 // started by activation on the eight-site "RG-1080/8", slowed so that a job
 // of eight takes seconds): while it runs, the members that would change the
-// job are refused at once with their error and a status line, the job runs
-// to its end on its own data and its summary and record name that data; once
-// it has ended the same members are taken again. The same holds while the
+// job are refused at once with their error and a status line (a job
+// parameter as the engine refuses it during a run), the job runs to its end
+// on its own data and its summary names that data; once it has ended the
+// same members are taken again. The same holds while the
 // operator's own run goes.
 #include "PrivateBusTest.h"
 
@@ -223,12 +224,12 @@ TEST_F(RunningJobBusTest, ARunningJobIsNotChangedByAnotherClientAndTheMembersAre
         const QString log = BlackBox();
         EXPECT_EQ(log.count("CJobControl Error: A job is already running."), 4) << log.toStdString();
         EXPECT_EQ(log.count("CQxProgrammer Error: A job is already running."), 1) << log.toStdString();
-        // The run's summary and record are its own: all eight passed, on
-        // the data the client's job began with (0x5a in 256 bytes).
+        // The run's summary and record are its own: all eight passed, the
+        // client's job on the data it began with (0x5a in 256 bytes).
         const QList<QStringList> summaries = Summaries();
         ASSERT_FALSE(summaries.isEmpty()) << log.toStdString();
         const QStringList& summary = summaries.first();
-        EXPECT_EQ(summary.value(2), "8") << summary.join('|').toStdString();
+        EXPECT_EQ(summary.last(), "8") << summary.join('|').toStdString();
         if (QLatin1String(run.mode) == QLatin1String("client")) {
             EXPECT_EQ(summary.join('|'), "patA.hex|00005A00|8");
         }
