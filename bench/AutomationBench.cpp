@@ -12,9 +12,11 @@
 //     simulated handler writes the monotonic time just before it raises each
 //     site status (TARVO_MANUALHDL_TRACE); the client takes the same clock as
 //     each CJobMonitor signal arrives. Goal: 99th percentile below 5 ms.
-// (c) Server.Instances and the yardstick while a CJobControl job of 16
-//     devices runs at the simulated engine's default speed, beside their
-//     idle figures from (a): calls at random gaps of up to 10 ms from
+// (c) Server.Instances, CJobMonitor.GetSystemInfo (a cheap member of an
+//     automation class: it passes the check every client call passes) and
+//     the yardstick while a CJobControl job of 16 devices runs at the
+//     simulated engine's default speed, beside their idle figures from (a):
+//     calls at random gaps of up to 10 ms from
 //     BeginJob to NotifyJobComplete, so that they fall anywhere in the run's
 //     steps. Goal: median at most 2 ms, 99th percentile at most 20 ms.
 //
@@ -210,6 +212,9 @@ int main(int argc, char** argv)
         };
         const auto echoCall = [&] { return answered(echo.call(QStringLiteral("Echo"), 7), "Echo"); };
         const auto instancesCall = [&] { return answered(server.call(QStringLiteral("Instances")), "Instances"); };
+        const auto systemInfoCall = [&] {
+            return answered(monitor.call(QStringLiteral("GetSystemInfo")), "GetSystemInfo");
+        };
         const struct
         {
             const char* name;
@@ -219,7 +224,7 @@ int main(int argc, char** argv)
             {"Server.Instances", instancesCall},
             {"GetErrorMessage",
              [&] { return answered(programmer.call(QStringLiteral("GetErrorMessage"), 3), "GetErrorMessage"); }},
-            {"GetSystemInfo", [&] { return answered(monitor.call(QStringLiteral("GetSystemInfo")), "GetSystemInfo"); }},
+            {"GetSystemInfo", systemInfoCall},
             {"DevicePlaced",
              [&] { return answered(programmer.call(QStringLiteral("DevicePlaced"), 0), "DevicePlaced"); }},
             {"SetJobParameter (accepted)",
@@ -246,6 +251,7 @@ int main(int argc, char** argv)
         const double yardstick = Summarize(us[0]).median;
         const Figures idleEcho = Summarize(us[0]);
         const Figures idleInstances = Summarize(us[1]);
+        const Figures idleSystemInfo = Summarize(us[3]);
         for (size_t m = 0; m < count; ++m) {
             const Figures f = Summarize(us[m]);
             std::printf("%-28s %9.1f %9.1f %9.1f %7.2f\n", members[m].name, f.median, f.p99, f.mean,
@@ -303,7 +309,7 @@ int main(int argc, char** argv)
         MonitorClock end;
         bus.connect(kStation, controlPath, QStringLiteral("com.corvane.Tarvo.CJobControl"),
                     QStringLiteral("NotifyJobComplete"), &end, SLOT(Complete(int)));
-        std::vector<double> jobEcho, jobInstances;
+        std::vector<double> jobEcho, jobInstances, jobSystemInfo;
         std::mt19937 gaps(28);
         std::uniform_int_distribution<int> gapUs(0, 10000);
         const qint64 slowStart = MonotonicNs();
@@ -317,10 +323,15 @@ int main(int argc, char** argv)
             start = MonotonicNs();
             ok = ok && instancesCall();
             jobInstances.push_back(double(MonotonicNs() - start) / 1000.0);
+            QThread::usleep(gapUs(gaps));
+            start = MonotonicNs();
+            ok = ok && systemInfoCall();
+            jobSystemInfo.push_back(double(MonotonicNs() - start) / 1000.0);
             QCoreApplication::processEvents();
         }
         const Figures busyEcho = Summarize(jobEcho);
         const Figures busyInstances = Summarize(jobInstances);
+        const Figures busySystemInfo = Summarize(jobSystemInfo);
         std::printf("\n(c) idle and during a running job of %d devices at the engine's default speed (ms)\n",
                     kSlowDevices);
         std::printf("job result %d in %.2f s; %zu calls each\n", end.result, double(MonotonicNs() - slowStart) / 1e9,
@@ -330,6 +341,8 @@ int main(int argc, char** argv)
                     idleEcho.p99 / 1000.0, busyEcho.median / 1000.0, busyEcho.p99 / 1000.0);
         std::printf("%-28s %11.3f %9.3f %11.3f %9.3f\n", "Server.Instances", idleInstances.median / 1000.0,
                     idleInstances.p99 / 1000.0, busyInstances.median / 1000.0, busyInstances.p99 / 1000.0);
+        std::printf("%-28s %11.3f %9.3f %11.3f %9.3f\n", "GetSystemInfo", idleSystemInfo.median / 1000.0,
+                    idleSystemInfo.p99 / 1000.0, busySystemInfo.median / 1000.0, busySystemInfo.p99 / 1000.0);
         if (!ok || !end.complete || end.result != 0)
             rc = 1;
     }

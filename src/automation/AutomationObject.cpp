@@ -1,9 +1,86 @@
 #include "AutomationObject.h"
 
+#include "AutomationHost.h"
+#include "CJobControlImpl.h"
+#include "CQxProgrammerData.h"
 #include "ClientCallSilence.h"
 #include "platform/UiService.h"
 
 #include <QEvent>
+
+namespace {
+
+// How a held member is refused.
+enum class Refusal {
+    // "A job is already running.", and a status line.
+    JobRunning,
+    // As the engine refuses a parameter during a run, without a status line
+    // (a job parameter's errors write none).
+    ParameterNotNow,
+};
+
+// The members that would change the job: a running job keeps the data, the
+// settings and the file it began with, and its summary and record name them.
+// The operator's window greys the same commands during a run.
+const struct HeldMember
+{
+    const char* className;
+    const char* member;
+    Refusal refusal;
+} kHeldWhileJobGoes[] = {
+    {"CJobControl", "SetDefaultConfiguration", Refusal::JobRunning},
+    {"CJobControl", "SetJobParameter", Refusal::ParameterNotNow},
+    {"CJobControl", "LoadPatternFile", Refusal::JobRunning},
+    {"CJobControl", "LoadQxFile", Refusal::JobRunning},
+    {"CJobControl", "LoadAqxFile", Refusal::JobRunning},
+    {"CQxProgrammer", "BeginJob", Refusal::JobRunning},
+};
+
+const HeldMember* FindHeld(const char* className, QByteArrayView member)
+{
+    for (const HeldMember& held : kHeldWhileJobGoes) {
+        if (member == held.member && qstrcmp(className, held.className) == 0)
+            return &held;
+    }
+    return nullptr;
+}
+
+// The operator's run, or a job of either class begun and not yet complete
+// (queued, running, or the automatic handler's session).
+bool JobGoes()
+{
+    const CQxProgrammerData& programmer = CQxProgrammerData::Instance();
+    if (CJobControlImpl::Instance().ClientJob() || programmer.m_bJobQueued || programmer.RunningJob())
+        return true;
+    AutomationHost* host = Host();
+    return host && host->RunInProgress();
+}
+
+} // namespace
+
+bool AutomationObject::HeldWhileJobGoes(const char* className, QByteArrayView member)
+{
+    return FindHeld(className, member) != nullptr;
+}
+
+bool AutomationObject::RefusedWhileJobGoes(QByteArrayView member)
+{
+    const char* const className = metaObject()->className();
+    const HeldMember* held = FindHeld(className, member);
+    if (!held || !JobGoes())
+        return false;
+    const QString source = QString::fromLatin1(className);
+    if (held->refusal == Refusal::ParameterNotNow) {
+        Fail(automationerrors::ForJobParameter(
+            3, source, CJobControlImpl::NiceErrorDescription(automationerrors::kUnsupportedParamName)));
+        return true;
+    }
+    const QString text = QStringLiteral("A job is already running.");
+    if (AutomationHost* host = Host())
+        host->OperationStatusText(source + QStringLiteral(" Error: ") + text);
+    Fail(automationerrors::Named(QStringLiteral("JobRunning"), text));
+    return true;
+}
 
 void AutomationObject::Fail(const automationerrors::BusError& error)
 {

@@ -5,10 +5,13 @@
 // the last one for callers in the same process. Every call a client makes
 // over the bus runs inside a ClientCallSilence: it waits on no box, and the
 // object knows while its calls run (one may wait in a nested event loop), so
-// that it is not released under them.
+// that it is not released under them. A member that would change the job is
+// refused while a job goes (RefusedWhileJobGoes, checked for every call
+// before its member runs: GuardedAdaptor).
 
 #include "AutomationErrors.h"
 
+#include <QByteArrayView>
 #include <QDBusContext>
 #include <QList>
 #include <QObject>
@@ -31,6 +34,14 @@ public:
 
     // From now on callsReturned is emitted (a release waits for the calls).
     void NotifyWhenCallsReturn() { m_notifyReturn = true; }
+
+    // The class's member would change the job: a client may not call it
+    // while a job goes (the operator's run, or a client's job queued or
+    // running).
+    static bool HeldWhileJobGoes(const char* className, QByteArrayView member);
+    // A client's call of such a member while a job goes is answered with its
+    // error (and a status line) before the member runs: True when refused.
+    bool RefusedWhileJobGoes(QByteArrayView member);
 
 signals:
     // The last running call has returned (once NotifyWhenCallsReturn).

@@ -4,6 +4,7 @@
 #include "CJobControl.h"
 #include "CJobMonitor.h"
 #include "CQxProgrammer.h"
+#include "GuardedAdaptor.h"
 #include "cjobcontroladaptor.h"
 #include "cjobmonitoradaptor.h"
 #include "cqxprogrammeradaptor.h"
@@ -38,26 +39,26 @@ struct ClassRow
 };
 
 // The creatable classes with their fixed class identifiers; each factory
-// puts the class's generated adaptor on the new object.
+// puts the class's generated adaptor, guarded, on the new object.
 const QList<ClassRow>& Classes()
 {
     static const QList<ClassRow> rows{
         {"CQxProgrammer", "cb2dc8fd-43c7-4fb6-a05e-327251906460",
          [] {
              auto* object = new CQxProgrammer;
-             new CQxProgrammerAdaptor(object);
+             new GuardedAdaptor<CQxProgrammerAdaptor>(object);
              return static_cast<QObject*>(object);
          }},
         {"CJobControl", "5e509ae0-7c44-4dfb-b85c-cc2133f3d15a",
          [] {
              auto* object = new CJobControl;
-             new CJobControlAdaptor(object);
+             new GuardedAdaptor<CJobControlAdaptor>(object);
              return static_cast<QObject*>(object);
          }},
         {"CJobMonitor", "0a85cd13-b372-4dfa-8a23-0ec52816d341",
          [] {
              auto* object = new CJobMonitor;
-             new CJobMonitorAdaptor(object);
+             new GuardedAdaptor<CJobMonitorAdaptor>(object);
              return static_cast<QObject*>(object);
          }},
     };
