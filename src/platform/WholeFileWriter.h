@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QSaveFile>
 #include <QString>
 #include <cerrno>
@@ -42,6 +43,14 @@ public:
 
     bool Open()
     {
+        // QSaveFile follows a link to its target and puts the new file in
+        // the target's place: a name that stands for a device, a FIFO or a
+        // folder (a link to /dev/zero, say) is refused, so that no save ever
+        // replaces one.
+        struct stat target
+        {};
+        if (::stat(QFile::encodeName(m_file.fileName()).constData(), &target) == 0 && !S_ISREG(target.st_mode))
+            return Fail(QStringLiteral("it is not a regular file"));
         if (m_file.open(QIODevice::WriteOnly))
             return true;
         m_failed = true;

@@ -13,9 +13,12 @@
 #include "simplan/PlainIni.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -90,6 +93,30 @@ TEST(FullDiskSaveTest, AFailedSaveKeepsTheOldFileAndSaysSo)
             EXPECT_EQ(FullDisk::Contents(path), old);
             EXPECT_EQ(QDir(disk.Path(QString())).entryList(QDir::Files), QStringList{QStringLiteral("saved")});
             disk.Free();
+        }
+    }
+}
+
+// A save never replaces what is not a file: a name that is a FIFO, or a link
+// to one (as it could be to a device), is refused and stays what it was.
+TEST(FullDiskSaveTest, ASaveToANameThatIsNoFileIsRefusedAndLeavesItAlone)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString fifo = dir.filePath(QStringLiteral("fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString link = dir.filePath(QStringLiteral("link"));
+    ASSERT_TRUE(QFile::link(fifo, link));
+    for (const Writer& writer : kWriters) {
+        for (const QString& name : {fifo, link}) {
+            SCOPED_TRACE(std::string(writer.name) + ", " + QFileInfo(name).fileName().toStdString());
+            EXPECT_FALSE(writer.save(name, 100));
+            struct stat st
+            {};
+            ASSERT_EQ(::stat(QFile::encodeName(fifo).constData(), &st), 0);
+            EXPECT_TRUE(S_ISFIFO(st.st_mode));
+            EXPECT_TRUE(QFileInfo(link).isSymLink());
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::System).size(), 2);
         }
     }
 }
