@@ -37,11 +37,15 @@ public:
         return f.open(QIODevice::ReadOnly) ? Parse(f.readAll()) : PlainIni();
     }
 
+    // A UTF-8 byte-order mark in front (as many editors save) is skipped, as
+    // QSettings skips it.
     static PlainIni Parse(const QByteArray& text)
     {
         PlainIni ini;
         QString section;
-        for (QByteArray line : text.split('\n')) {
+        const QByteArrayView bom("\xEF\xBB\xBF");
+        const QByteArray body = text.startsWith(bom) ? text.sliced(bom.size()) : text;
+        for (QByteArray line : body.split('\n')) {
             line = line.trimmed();
             if (line.isEmpty() || line.startsWith(';') || line.startsWith('#'))
                 continue;
@@ -92,7 +96,7 @@ public:
     QStringList Keys(const QString& section) const
     {
         QStringList keys;
-        for (const Entry& entry : m_sections.value(section))
+        for (const Entry& entry : m_sections.value(section).entries)
             if (entry.value)
                 keys << entry.key;
         return keys;
@@ -118,7 +122,7 @@ public:
             if (!text.isEmpty())
                 text += '\n';
             text += '[' + (section.isEmpty() ? QByteArray("General") : EscapedKey(section)) + "]\n";
-            for (const Entry& entry : m_sections.value(section))
+            for (const Entry& entry : m_sections.value(section).entries)
                 text += EscapedKey(entry.key) + '=' + entry.raw + '\n';
         }
         return text;
@@ -212,8 +216,10 @@ public:
 
     // A text as QSettings writes a string: a leading '@' doubled, a NUL in
     // it as "@String(...)", control characters escaped, other characters in
-    // UTF-8, quoted when it holds ';', ',' or '=' or starts or ends with a
-    // blank.
+    // UTF-8 (a character beyond U+FFFF from both halves of its surrogate
+    // pair), quoted when it holds ';', ',' or '=' or starts or ends with a
+    // blank. A lone surrogate has no UTF-8 form: it is written as a "\\x"
+    // escape, which reads back as the same UTF-16 unit.
     static QByteArray EscapedValue(const QString& value)
     {
         QString s = value;
@@ -224,7 +230,8 @@ public:
         QByteArray out;
         bool quotes = false;
         bool escapeNextIfHex = false;
-        for (const QChar qc : s) {
+        for (qsizetype i = 0; i < s.size(); ++i) {
+            const QChar qc = s.at(i);
             const ushort c = qc.unicode();
             quotes = quotes || c == ';' || c == ',' || c == '=';
             const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
@@ -245,11 +252,14 @@ public:
             case '"':
             case '\\': out += '\\', out += char(c); break;
             default:
-                if (c <= 0x1F) {
+                if (qc.isHighSurrogate() && i + 1 < s.size() && s.at(i + 1).isLowSurrogate()) {
+                    out += QStringView(s).sliced(i, 2).toUtf8();
+                    ++i;
+                } else if (c <= 0x1F || qc.isSurrogate()) {
                     out += "\\x" + QByteArray::number(c, 16);
                     escapeNextIfHex = true;
                 } else {
-                    out += QString(qc).toUtf8();
+                    out += QStringView(&qc, 1).toUtf8();
                 }
             }
         }
@@ -349,31 +359,44 @@ private:
         std::optional<QString> value; // none: a serialised value, kept as written
         QByteArray raw;               // the value as the file writes it
     };
+    // A section's entries in the order their keys first came, and where each
+    // key stands among them: a file of many keys reads in time linear in its
+    // size.
+    struct Section
+    {
+        QList<Entry> entries;
+        QHash<QString, qsizetype> index;
+    };
     const Entry* find(const QString& section, const QString& key) const
     {
         const auto it = m_sections.constFind(section);
         if (it == m_sections.cend())
             return nullptr;
-        for (const Entry& entry : *it)
-            if (entry.key == key)
-                return &entry;
-        return nullptr;
+        const auto at = it->index.constFind(key);
+        return at == it->index.cend() ? nullptr : &it->entries.at(*at);
     }
+    // A key met again takes the later value in the place where it first came
+    // (as QSettings reads a file that repeats a key).
     void put(const QString& section, const QString& key, std::optional<QString> value, const QByteArray& raw)
     {
-        if (!m_sections.contains(section))
+        auto it = m_sections.find(section);
+        if (it == m_sections.end()) {
             m_order << section;
-        QList<Entry>& entries = m_sections[section];
-        for (Entry& entry : entries)
-            if (entry.key == key) {
-                entry.value = std::move(value);
-                entry.raw = raw;
-                return;
-            }
-        entries.append({key, std::move(value), raw});
+            it = m_sections.insert(section, Section());
+        }
+        Section& s = *it;
+        const auto at = s.index.constFind(key);
+        if (at != s.index.cend()) {
+            Entry& entry = s.entries[*at];
+            entry.value = std::move(value);
+            entry.raw = raw;
+            return;
+        }
+        s.index.insert(key, s.entries.size());
+        s.entries.append({key, std::move(value), raw});
     }
 
-    QHash<QString, QList<Entry>> m_sections;
+    QHash<QString, Section> m_sections;
     QStringList m_order;
 };
 
