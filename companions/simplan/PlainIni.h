@@ -218,8 +218,10 @@ public:
     // it as "@String(...)", control characters escaped, other characters in
     // UTF-8 (a character beyond U+FFFF from both halves of its surrogate
     // pair), quoted when it holds ';', ',' or '=' or starts or ends with a
-    // blank. A lone surrogate has no UTF-8 form: it is written as a "\\x"
-    // escape, which reads back as the same UTF-16 unit.
+    // blank. A lone surrogate has no UTF-8 form, and a U+FEFF in UTF-8 at
+    // the start of a value (or after an escape) reads as a byte-order mark
+    // and is dropped: each is written as a "\\x" escape, which reads back as
+    // the same UTF-16 unit.
     static QByteArray EscapedValue(const QString& value)
     {
         QString s = value;
@@ -255,7 +257,7 @@ public:
                 if (qc.isHighSurrogate() && i + 1 < s.size() && s.at(i + 1).isLowSurrogate()) {
                     out += QStringView(s).sliced(i, 2).toUtf8();
                     ++i;
-                } else if (c <= 0x1F || qc.isSurrogate()) {
+                } else if (c <= 0x1F || qc.isSurrogate() || c == 0xFEFF) {
                     out += "\\x" + QByteArray::number(c, 16);
                     escapeNextIfHex = true;
                 } else {

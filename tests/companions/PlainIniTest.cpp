@@ -71,10 +71,12 @@ TEST(PlainIniTest, EveryTextRoundTripsThroughTheWriterAndQSettingsReadsTheSame)
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("engine.ini"));
     const QString section = QStringLiteral("Station");
-    // Texts with half a surrogate pair alone too (which has no UTF-8 form):
-    // written as an escape, they read back as they were.
-    const QStringList texts =
-        Texts() + QStringList{QString(QChar(0xD83D)) + QStringLiteral("a"), QStringLiteral("x") + QChar(0xDE00)};
+    // Texts with half a surrogate pair alone (which has no UTF-8 form) and
+    // with a U+FEFF where it would read as a byte-order mark too: written as
+    // escapes, they read back as they were.
+    const QStringList texts = Texts()
+        + QStringList{QString(QChar(0xD83D)) + QStringLiteral("a"), QStringLiteral("x") + QChar(0xDE00),
+                      QStringLiteral("\uFEFFx"), QStringLiteral("\n\uFEFF")};
     PlainIni written;
     for (int i = 0; i < texts.size(); ++i)
         written.Set(section, QStringLiteral("Text%1").arg(i), texts[i]);
