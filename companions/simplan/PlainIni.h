@@ -44,14 +44,17 @@ public:
         PlainIni ini;
         QString section;
         const QByteArrayView bom("\xEF\xBB\xBF");
-        const QByteArray body = text.startsWith(bom) ? text.sliced(bom.size()) : text;
-        for (QByteArray line : body.split('\n')) {
-            line = line.trimmed();
+        const QByteArrayView body = QByteArrayView(text).sliced(text.startsWith(bom) ? bom.size() : 0);
+        for (qsizetype from = 0, lineEnd = 0; from <= body.size(); from = lineEnd + 1) {
+            lineEnd = body.indexOf('\n', from);
+            if (lineEnd < 0)
+                lineEnd = body.size();
+            const QByteArrayView line = body.sliced(from, lineEnd - from).trimmed();
             if (line.isEmpty() || line.startsWith(';') || line.startsWith('#'))
                 continue;
             if (line.startsWith('[')) {
                 const qsizetype end = line.indexOf(']');
-                section = end > 0 ? UnescapedKey(line.mid(1, end - 1).trimmed()) : QString();
+                section = end > 0 ? UnescapedKey(line.sliced(1, end - 1).trimmed()) : QString();
                 if (section.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0)
                     section.clear();
                 continue;
@@ -59,10 +62,10 @@ public:
             const qsizetype eq = line.indexOf('=');
             if (eq <= 0)
                 continue;
-            const QString key = UnescapedKey(line.left(eq).trimmed());
+            const QString key = UnescapedKey(line.first(eq).trimmed());
             if (key.isEmpty())
                 continue;
-            const QByteArray raw = line.mid(eq + 1).trimmed();
+            const QByteArray raw = line.sliced(eq + 1).trimmed().toByteArray();
             ini.put(section, key, UnescapedValue(raw), raw);
         }
         return ini;
@@ -136,9 +139,11 @@ public:
 
     // QSettings writes '/' in a key as '\' and other characters than
     // letters, digits, '_', '-' and '.' as %XX or %UXXXX.
-    static QString UnescapedKey(const QByteArray& text)
+    static QString UnescapedKey(QByteArrayView text)
     {
         const QString decoded = QString::fromUtf8(text);
+        if (!text.contains('%') && !text.contains('\\'))
+            return decoded; // most keys: nothing escaped
         QString out;
         for (qsizetype i = 0; i < decoded.size(); ++i) {
             const QChar c = decoded.at(i);
@@ -276,6 +281,16 @@ private:
     // "\\x" and octal escapes give one UTF-16 unit each.
     static QString Unescaped(const QByteArray& text)
     {
+        if (!text.contains('"') && !text.contains('\\')) {
+            // Most values: neither quoted nor escaped, only the blanks around
+            // them dropped.
+            QByteArrayView plain(text);
+            while (!plain.isEmpty() && (plain.front() == ' ' || plain.front() == '\t'))
+                plain = plain.sliced(1);
+            while (!plain.isEmpty() && (plain.back() == ' ' || plain.back() == '\t'))
+                plain.chop(1);
+            return QString::fromUtf8(plain);
+        }
         QString out;
         QByteArray run; // UTF-8 bytes not yet decoded
         const auto flush = [&] {
