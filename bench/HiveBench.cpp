@@ -1,7 +1,8 @@
 // Reading a settings hive whose one key holds many values, or many subkeys:
 // the text a start-up reads from the registry's file, parsed into the key
-// tree, for 1,000 to 100,000 entries, with the time per entry (which should
-// stay flat: reading grows with the size of the file, not with its square).
+// tree and written out again, for 1,000 to 100,000 entries, with the time per
+// entry (which should stay flat: reading and writing grow with the size of the
+// file, not with its square).
 // And a settings key of 80,000 values (against one of 10) loaded from the
 // hive file (a temporary TARVO_REGISTRY_DIR): its names listed, as start-up
 // looks at the station's configuration, and every value read by its name, as
@@ -66,6 +67,17 @@ void BM_ParseManySubkeys(benchmark::State& state)
     Parse(state, ManySubkeys(int(state.range(0))));
 }
 
+// The tree written out again as the hive file's text, as every change that
+// is saved writes it.
+void BM_SerializeManyValues(benchmark::State& state)
+{
+    QString error;
+    const auto root = reg::hive::Parse(ManyValues(int(state.range(0))), &error);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(reg::hive::Serialize(*root));
+    PerEntry(state, int(state.range(0)));
+}
+
 // A settings key of many values in a hive file, found afresh in each round
 // (a comment line comes and goes) so that the registry reads and parses it
 // again, as a fresh start does; read(count) reads the key and answers whether
@@ -124,6 +136,7 @@ void BM_ReadKeyOfManyValues(benchmark::State& state)
 
 BENCHMARK(BM_ParseManyValues)->Arg(1000)->Arg(10000)->Arg(80000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseManySubkeys)->Arg(1000)->Arg(10000)->Arg(80000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SerializeManyValues)->Arg(1000)->Arg(10000)->Arg(80000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListKeyOfManyValues)->Arg(10)->Arg(80000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadKeyOfManyValues)->Arg(10)->Arg(80000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
