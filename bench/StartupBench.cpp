@@ -8,6 +8,7 @@
 // printed too: on a busy machine it moves less than the times on the clock.
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -58,12 +59,32 @@ double Median(std::vector<double> v)
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
 }
+// Puts count values into the configuration key of the hive file, in its
+// text form.
+bool AddConfigurationValues(const QString& hiveFile, int count)
+{
+    QFile file(hiveFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray text = file.readAll();
+    file.close();
+    const QByteArray key = "\n[Software\\Corvane\\Tarvo\\Configuration]\n";
+    const qsizetype at = text.indexOf(key);
+    if (at < 0)
+        return false;
+    QByteArray values;
+    for (int i = 0; i < count; ++i)
+        values += "\"Value" + QByteArray::number(i) + "\"=sz:\"" + QByteArray::number(i) + "\"\n";
+    text.insert(at + key.size(), values);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     // bench_startup [runs] [algorithm database]
+    // (TARVO_BENCH_CONFIGURATION_VALUES: values added to the configuration)
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 15;
     const QString database = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     // Another build's programs (a before-and-after of a change) may be timed
@@ -84,6 +105,13 @@ int main(int argc, char** argv)
         env.insert("TARVO_ENGINE_DB", database);
 
     RunOnce(bin + "/tarvo", env); // first start registers the companions and makes the folders
+    // A station whose configuration key holds many more values (a settings
+    // hive grown large): TARVO_BENCH_CONFIGURATION_VALUES of them.
+    const int values = qEnvironmentVariableIntValue("TARVO_BENCH_CONFIGURATION_VALUES");
+    if (values > 0 && !AddConfigurationValues(dir.path() + "/registry/HKCU.reg", values)) {
+        std::fprintf(stderr, "cannot add %d values to the station's configuration\n", values);
+        return 1;
+    }
     std::vector<double> stationShown, emptyShown, yardShown, stationEnded, emptyEnded, yardEnded;
     std::vector<double> stationCpu, emptyCpu, yardCpu;
     for (int i = 0; i < runs; ++i) {

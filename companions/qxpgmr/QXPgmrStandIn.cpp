@@ -581,7 +581,20 @@ void QXPgmrStandIn::restoreStation()
             if (m_database.Models().NameAt(i).compare(forced, Qt::CaseInsensitive) == 0)
                 index = i, isIndex = true;
         }
-        if (isIndex && m_database.Models().Contains(index) && index != m_modelIndex) {
+        if (!isIndex || !m_database.Models().Contains(index)) {
+            // A mistyped name would otherwise leave the station on another
+            // model without a word: told as a fault plan entry is.
+            QStringList known;
+            for (int i = 0; i < m_database.Models().Count(); ++i)
+                known << m_database.Models().NameAt(i);
+            m_planNotes.insert(QStringLiteral("TARVO_ENGINE_MODEL=") + forced,
+                               QStringLiteral("The programmer model \"%1\" named in TARVO_ENGINE_MODEL is unknown "
+                                              "(the models: %2; or their places, 0 to %3); the station stays on "
+                                              "the %4.")
+                                   .arg(forced, known.join(QStringLiteral(", ")))
+                                   .arg(m_database.Models().Count() - 1)
+                                   .arg(model().name));
+        } else if (index != m_modelIndex) {
             m_modelIndex = index;
             changed = true;
         }

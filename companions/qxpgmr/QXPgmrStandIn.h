@@ -18,7 +18,9 @@
 //                        device runs, RunPlan.h)
 //   TARVO_ENGINE_MODEL   the programmer model the station starts on, by name
 //                        ("RG-1080/8") or list position, in place of the one
-//                        it was left on; kept from then on
+//                        it was left on; kept from then on. A model it does
+//                        not know is told in a status line (and on stderr),
+//                        once, as the fault plan's notes are
 //
 // Device runs (QXPgmrStandInRuns.cpp): ExecuteDeviceCommand, RunOperation and
 // RunCustomAction run on the master site's device; RepeatSiteCommand,
@@ -311,8 +313,10 @@ private:
     bool m_illegalBitLast = false; // committed after the blank check
     RunPlan m_plan;
     QSet<QString> m_reportedEntries;
-    QMap<QString, QString> m_planNotes; // entry → what to tell of it
-    int m_devicesInRun = 0;             // since the last BeginOperation
+    // entry (of the fault plan, or the model TARVO_ENGINE_MODEL names) →
+    // what to tell of it
+    QMap<QString, QString> m_planNotes;
+    int m_devicesInRun = 0; // since the last BeginOperation
     int m_failingCalls = 0;
     bool m_running = false;
     bool m_runStarting = false; // a run began and its first device is still to come

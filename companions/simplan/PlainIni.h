@@ -38,17 +38,24 @@ public:
         return f.open(QIODevice::ReadOnly) ? Parse(f.readAll()) : PlainIni();
     }
 
+    // A UTF-8 byte-order mark in front (as many editors save) is skipped, as
+    // QSettings skips it.
     static PlainIni Parse(const QByteArray& text)
     {
         PlainIni ini;
         QString section;
-        for (QByteArray line : text.split('\n')) {
-            line = line.trimmed();
+        const QByteArrayView bom("\xEF\xBB\xBF");
+        const QByteArrayView body = QByteArrayView(text).sliced(text.startsWith(bom) ? bom.size() : 0);
+        for (qsizetype from = 0, lineEnd = 0; from <= body.size(); from = lineEnd + 1) {
+            lineEnd = body.indexOf('\n', from);
+            if (lineEnd < 0)
+                lineEnd = body.size();
+            const QByteArrayView line = body.sliced(from, lineEnd - from).trimmed();
             if (line.isEmpty() || line.startsWith(';') || line.startsWith('#'))
                 continue;
             if (line.startsWith('[')) {
                 const qsizetype end = line.indexOf(']');
-                section = end > 0 ? UnescapedKey(line.mid(1, end - 1).trimmed()) : QString();
+                section = end > 0 ? UnescapedKey(line.sliced(1, end - 1).trimmed()) : QString();
                 if (section.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0)
                     section.clear();
                 continue;
@@ -56,10 +63,10 @@ public:
             const qsizetype eq = line.indexOf('=');
             if (eq <= 0)
                 continue;
-            const QString key = UnescapedKey(line.left(eq).trimmed());
+            const QString key = UnescapedKey(line.first(eq).trimmed());
             if (key.isEmpty())
                 continue;
-            const QByteArray raw = line.mid(eq + 1).trimmed();
+            const QByteArray raw = line.sliced(eq + 1).trimmed().toByteArray();
             ini.put(section, key, UnescapedValue(raw), raw);
         }
         return ini;
@@ -93,7 +100,7 @@ public:
     QStringList Keys(const QString& section) const
     {
         QStringList keys;
-        for (const Entry& entry : m_sections.value(section))
+        for (const Entry& entry : m_sections.value(section).entries)
             if (entry.value)
                 keys << entry.key;
         return keys;
@@ -119,7 +126,7 @@ public:
             if (!text.isEmpty())
                 text += '\n';
             text += '[' + (section.isEmpty() ? QByteArray("General") : EscapedKey(section)) + "]\n";
-            for (const Entry& entry : m_sections.value(section))
+            for (const Entry& entry : m_sections.value(section).entries)
                 text += EscapedKey(entry.key) + '=' + entry.raw + '\n';
         }
         return text;
@@ -129,9 +136,11 @@ public:
 
     // QSettings writes '/' in a key as '\' and other characters than
     // letters, digits, '_', '-' and '.' as %XX or %UXXXX.
-    static QString UnescapedKey(const QByteArray& text)
+    static QString UnescapedKey(QByteArrayView text)
     {
         const QString decoded = QString::fromUtf8(text);
+        if (!text.contains('%') && !text.contains('\\'))
+            return decoded; // most keys: nothing escaped
         QString out;
         for (qsizetype i = 0; i < decoded.size(); ++i) {
             const QChar c = decoded.at(i);
@@ -209,8 +218,12 @@ public:
 
     // A text as QSettings writes a string: a leading '@' doubled, a NUL in
     // it as "@String(...)", control characters escaped, other characters in
-    // UTF-8, quoted when it holds ';', ',' or '=' or starts or ends with a
-    // blank.
+    // UTF-8 (a character beyond U+FFFF from both halves of its surrogate
+    // pair), quoted when it holds ';', ',' or '=' or starts or ends with a
+    // blank. A lone surrogate has no UTF-8 form, and a U+FEFF in UTF-8 at
+    // the start of a value (or after an escape) reads as a byte-order mark
+    // and is dropped: each is written as a "\\x" escape, which reads back as
+    // the same UTF-16 unit.
     static QByteArray EscapedValue(const QString& value)
     {
         QString s = value;
@@ -221,7 +234,8 @@ public:
         QByteArray out;
         bool quotes = false;
         bool escapeNextIfHex = false;
-        for (const QChar qc : s) {
+        for (qsizetype i = 0; i < s.size(); ++i) {
+            const QChar qc = s.at(i);
             const ushort c = qc.unicode();
             quotes = quotes || c == ';' || c == ',' || c == '=';
             const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
@@ -242,11 +256,14 @@ public:
             case '"':
             case '\\': out += '\\', out += char(c); break;
             default:
-                if (c <= 0x1F) {
+                if (qc.isHighSurrogate() && i + 1 < s.size() && s.at(i + 1).isLowSurrogate()) {
+                    out += QStringView(s).sliced(i, 2).toUtf8();
+                    ++i;
+                } else if (c <= 0x1F || qc.isSurrogate() || c == 0xFEFF) {
                     out += "\\x" + QByteArray::number(c, 16);
                     escapeNextIfHex = true;
                 } else {
-                    out += QString(qc).toUtf8();
+                    out += QStringView(&qc, 1).toUtf8();
                 }
             }
         }
@@ -261,6 +278,16 @@ private:
     // "\\x" and octal escapes give one UTF-16 unit each.
     static QString Unescaped(const QByteArray& text)
     {
+        if (!text.contains('"') && !text.contains('\\')) {
+            // Most values: neither quoted nor escaped, only the blanks around
+            // them dropped.
+            QByteArrayView plain(text);
+            while (!plain.isEmpty() && (plain.front() == ' ' || plain.front() == '\t'))
+                plain = plain.sliced(1);
+            while (!plain.isEmpty() && (plain.back() == ' ' || plain.back() == '\t'))
+                plain.chop(1);
+            return QString::fromUtf8(plain);
+        }
         QString out;
         QByteArray run; // UTF-8 bytes not yet decoded
         const auto flush = [&] {
@@ -346,31 +373,44 @@ private:
         std::optional<QString> value; // none: a serialised value, kept as written
         QByteArray raw;               // the value as the file writes it
     };
+    // A section's entries in the order their keys first came, and where each
+    // key stands among them: a file of many keys reads in time linear in its
+    // size.
+    struct Section
+    {
+        QList<Entry> entries;
+        QHash<QString, qsizetype> index;
+    };
     const Entry* find(const QString& section, const QString& key) const
     {
         const auto it = m_sections.constFind(section);
         if (it == m_sections.cend())
             return nullptr;
-        for (const Entry& entry : *it)
-            if (entry.key == key)
-                return &entry;
-        return nullptr;
+        const auto at = it->index.constFind(key);
+        return at == it->index.cend() ? nullptr : &it->entries.at(*at);
     }
+    // A key met again takes the later value in the place where it first came
+    // (as QSettings reads a file that repeats a key).
     void put(const QString& section, const QString& key, std::optional<QString> value, const QByteArray& raw)
     {
-        if (!m_sections.contains(section))
+        auto it = m_sections.find(section);
+        if (it == m_sections.end()) {
             m_order << section;
-        QList<Entry>& entries = m_sections[section];
-        for (Entry& entry : entries)
-            if (entry.key == key) {
-                entry.value = std::move(value);
-                entry.raw = raw;
-                return;
-            }
-        entries.append({key, std::move(value), raw});
+            it = m_sections.insert(section, Section());
+        }
+        Section& s = *it;
+        const auto at = s.index.constFind(key);
+        if (at != s.index.cend()) {
+            Entry& entry = s.entries[*at];
+            entry.value = std::move(value);
+            entry.raw = raw;
+            return;
+        }
+        s.index.insert(key, s.entries.size());
+        s.entries.append({key, std::move(value), raw});
     }
 
-    QHash<QString, QList<Entry>> m_sections;
+    QHash<QString, Section> m_sections;
     QStringList m_order;
 };
 

@@ -133,7 +133,7 @@ struct KeyRef
 
 timespec Now()
 {
-    timespec now {};
+    timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
     return now;
 }
@@ -144,7 +144,7 @@ struct CachedHive
     QByteArray bytes; // the file as last read or written
     FileStamp stamp;  // of the file the bytes were read from
     std::unique_ptr<hive::Key> root;
-    bool corrupt = false; // damaged and could not be set aside: never written
+    bool corrupt = false;         // damaged and could not be set aside: never written
     quint64 confirmedInBatch = 0; // the batch that found the stamp unchanged
 };
 
@@ -178,7 +178,10 @@ constexpr qsizetype kMaxHeldReports = 16;
 class Session
 {
 public:
-    Session() : m_lock(S().mutex) {}
+    Session()
+        : m_lock(S().mutex)
+    {
+    }
     ~Session()
     {
         QStringList reports;
@@ -212,7 +215,9 @@ bool IsPredefined(HKEY key)
 long Resolve(HKEY key, KeyRef* ref)
 {
     switch (key) {
-    case HKEY_CLASSES_ROOT: *ref = {Hive::CurrentUser, {QStringLiteral("Software"), QStringLiteral("Classes")}, true}; return ERROR_SUCCESS;
+    case HKEY_CLASSES_ROOT:
+        *ref = {Hive::CurrentUser, {QStringLiteral("Software"), QStringLiteral("Classes")}, true};
+        return ERROR_SUCCESS;
     case HKEY_CURRENT_USER: *ref = {Hive::CurrentUser, {}, true}; return ERROR_SUCCESS;
     case HKEY_LOCAL_MACHINE: *ref = {Hive::LocalMachine, {}, true}; return ERROR_SUCCESS;
     default: break;
@@ -243,7 +248,10 @@ HKEY NewHandle(const KeyRef& ref)
     return handle;
 }
 
-QStringList SplitPath(const QString& subKey) { return subKey.split(u'\\', Qt::SkipEmptyParts); }
+QStringList SplitPath(const QString& subKey)
+{
+    return subKey.split(u'\\', Qt::SkipEmptyParts);
+}
 
 // --- files ---
 
@@ -315,7 +323,8 @@ ReadResult ReadFile(const QString& path, QByteArray* bytes, FileStamp* stamp = n
         return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : ReadResult::Failed;
     // Under the lock the file does not change: reading its size's worth is
     // reading all of it (one more read would only find the end).
-    struct stat st {};
+    struct stat st
+    {};
     bool ok = ::fstat(fd, &st) == 0;
     if (stamp)
         *stamp = ok ? FileStamp::Of(st, readAt) : FileStamp();
@@ -372,8 +381,8 @@ bool SaveHive(const Location& location, const QByteArray& bytes)
         return false;
     const qsizetype half = bytes.size() / 2;
     bool ok = WriteAll(fd, bytes.constData(), half, 0) && SaveStepPassed(SaveStep::HalfWritten)
-              && WriteAll(fd, bytes.constData() + half, bytes.size() - half, off_t(half))
-              && ::ftruncate(fd, off_t(bytes.size())) == 0;
+        && WriteAll(fd, bytes.constData() + half, bytes.size() - half, off_t(half))
+        && ::ftruncate(fd, off_t(bytes.size())) == 0;
     ok = ::close(fd) == 0 && ok;
     if (!ok || !SaveStepPassed(SaveStep::Written))
         return false;
@@ -390,8 +399,8 @@ bool SaveHive(const Location& location, const QByteArray& bytes)
 // Moves a damaged hive file out of the way; "" when it cannot.
 QString SetAside(const QString& path)
 {
-    const QString base = path + QStringLiteral(".corrupt-")
-                         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString base =
+        path + QStringLiteral(".corrupt-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString target = base;
     for (int n = 2; QFileInfo::exists(target); ++n)
         target = base + u'-' + QString::number(n);
@@ -462,8 +471,8 @@ CachedHive* LoadHive(const Location& location, HiveLock& lock, long* result)
     if (!loaded.root) {
         // Only a writer may move the file, and only the file it judged: when
         // it changed while we waited for the exclusive lock, judge it again.
-        const bool exclusive = location.writable && lock.held()
-                               && lock.acquire(location.path, true) == HiveLock::Locked;
+        const bool exclusive =
+            location.writable && lock.held() && lock.acquire(location.path, true) == HiveLock::Locked;
         if (exclusive) {
             QByteArray again;
             if (ReadFile(location.path, &again) != ReadResult::Read || again != bytes)
@@ -772,6 +781,36 @@ long RegEnumKey(HKEY key, quint32 index, QString* subKeyName)
     return ERROR_SUCCESS;
 }
 
+long RegEnumValueNames(HKEY key, QStringList* valueNames)
+{
+    Session session;
+    valueNames->clear();
+    long rc = ERROR_SUCCESS;
+    bool emptyRoot = false;
+    const hive::Key* k = KeyForReading(key, &rc, &emptyRoot);
+    if (!k)
+        return emptyRoot ? ERROR_SUCCESS : rc;
+    valueNames->reserve(qsizetype(k->values().size()));
+    for (const hive::Value& value : k->values())
+        valueNames->append(value.name);
+    return ERROR_SUCCESS;
+}
+
+long RegEnumKeyNames(HKEY key, QStringList* subKeyNames)
+{
+    Session session;
+    subKeyNames->clear();
+    long rc = ERROR_SUCCESS;
+    bool emptyRoot = false;
+    const hive::Key* k = KeyForReading(key, &rc, &emptyRoot);
+    if (!k)
+        return emptyRoot ? ERROR_SUCCESS : rc;
+    subKeyNames->reserve(qsizetype(k->subkeys().size()));
+    for (const auto& subkey : k->subkeys())
+        subKeyNames->append(subkey->name());
+    return ERROR_SUCCESS;
+}
+
 long RegDeleteKey(HKEY key, const QString& subKey)
 {
     Session session;
@@ -815,8 +854,8 @@ long RegDeleteValue(HKEY key, const QString& valueName)
     });
 }
 
-long RegQueryInfoKey(HKEY key, quint32* subKeys, quint32* maxSubKeyLen, quint32* values,
-                     quint32* maxValueNameLen, quint32* maxValueLen)
+long RegQueryInfoKey(HKEY key, quint32* subKeys, quint32* maxSubKeyLen, quint32* values, quint32* maxValueNameLen,
+                     quint32* maxValueLen)
 {
     Session session;
     long rc = ERROR_SUCCESS;

@@ -16,6 +16,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <functional>
@@ -74,11 +75,16 @@ long RegSetValuesEx(HKEY key, const QList<ValueEntry>& values);
 // Values and subkeys enumerate in the order they were first written.
 long RegEnumValue(HKEY key, quint32 index, QString* valueName, ValueType* type = nullptr, QByteArray* data = nullptr);
 long RegEnumKey(HKEY key, quint32 index, QString* subKeyName);
+// All the names at once, in that order (what RegEnumValue or RegEnumKey
+// answers for the indexes 0, 1, ... until ERROR_NO_MORE_ITEMS): a key of many
+// values is listed with one look at the hive, not one per name.
+long RegEnumValueNames(HKEY key, QStringList* valueNames);
+long RegEnumKeyNames(HKEY key, QStringList* subKeyNames);
 // Like Win32 on NT: a key that still has subkeys is refused (ERROR_ACCESS_DENIED).
 long RegDeleteKey(HKEY key, const QString& subKey);
 long RegDeleteValue(HKEY key, const QString& valueName);
-long RegQueryInfoKey(HKEY key, quint32* subKeys, quint32* maxSubKeyLen, quint32* values,
-                     quint32* maxValueNameLen, quint32* maxValueLen);
+long RegQueryInfoKey(HKEY key, quint32* subKeys, quint32* maxSubKeyLen, quint32* values, quint32* maxValueNameLen,
+                     quint32* maxValueLen);
 // An empty machine name (or this machine's) gives the local hive; any other
 // machine is unreachable (ERROR_BAD_NETPATH).
 long RegConnectRegistry(const QString& machineName, HKEY hive, HKEY* result);

@@ -334,6 +334,35 @@ bool ParseData(QByteArrayView typeName, LineReader& reader, ValueType* type, QBy
 
 // --- the key tree ---
 
+namespace {
+
+// The same for every two names SameName takes for one: the hash of the name's
+// code points, each case-folded as the comparison folds it.
+size_t FoldedHash(QStringView name)
+{
+    size_t hash = 14695981039346656037ull; // FNV-1a
+    const auto mix = [&hash](char32_t c) {
+        for (int shift = 0; shift < 32; shift += 8) {
+            hash ^= (c >> shift) & 0xff;
+            hash *= 1099511628211ull;
+        }
+    };
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        if (c.unicode() < 0x80) // ASCII, most names: folding is lowering
+            mix(c.unicode() >= 'A' && c.unicode() <= 'Z' ? char32_t(c.unicode() + 0x20) : char32_t(c.unicode()));
+        else if (c.isHighSurrogate() && i + 1 < name.size() && name.at(i + 1).isLowSurrogate()) {
+            mix(QChar::toCaseFolded(QChar::surrogateToUcs4(c, name.at(i + 1))));
+            ++i;
+        } else {
+            mix(QChar::toCaseFolded(char32_t(c.unicode())));
+        }
+    }
+    return hash;
+}
+
+} // namespace
+
 template <class Items, class NameOf>
 const typename Items::value_type* Key::Lookup(const Items& items, Index& index, QStringView name, NameOf nameOf)
 {
@@ -342,14 +371,20 @@ const typename Items::value_type* Key::Lookup(const Items& items, Index& index, 
             std::find_if(items.begin(), items.end(), [&](const auto& item) { return SameName(nameOf(item), name); });
         return it == items.end() ? nullptr : &*it;
     }
+    // Every entry has its place in an index in step (additions join it,
+    // removals drop it).
     if (index.size() != qsizetype(items.size())) {
         index.clear();
         index.reserve(qsizetype(items.size()));
         for (size_t i = 0; i < items.size(); ++i)
-            index.insert(nameOf(items[i]).toCaseFolded(), i);
+            index.insert(FoldedHash(nameOf(items[i])), i);
     }
-    const auto it = index.constFind(name.toString().toCaseFolded());
-    return it == index.constEnd() ? nullptr : &items[*it];
+    const size_t hash = FoldedHash(name);
+    for (auto it = index.constFind(hash); it != index.constEnd() && it.key() == hash; ++it) {
+        if (SameName(nameOf(items[*it]), name))
+            return &items[*it];
+    }
+    return nullptr;
 }
 
 namespace {
@@ -366,10 +401,10 @@ const QString& SubkeyName(const std::unique_ptr<Key>& key)
 
 // An entry just added joins an index in use; one out of step is rebuilt on
 // the next lookup.
-void Indexed(QHash<QString, size_t>& index, const QString& name, size_t position)
+void Indexed(QMultiHash<size_t, size_t>& index, const QString& name, size_t position)
 {
     if (!index.isEmpty() && size_t(index.size()) == position)
-        index.insert(name.toCaseFolded(), position);
+        index.insert(FoldedHash(name), position);
 }
 
 } // namespace

@@ -8,7 +8,7 @@
 #include "Registry.h"
 
 #include <QByteArray>
-#include <QHash>
+#include <QMultiHash>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -52,13 +52,15 @@ public:
     const Key* find(const QStringList& path) const;
 
 private:
-    // A key with many entries finds them through an index of their folded
-    // names, so reading a hive grows with its size, not with its square; a
-    // small key is searched in place. An index is built on the first lookup
-    // past the threshold, kept up to date by additions and dropped by a
-    // removal (which moves the entries behind it).
+    // A key with many entries finds them through an index of their positions
+    // by the hash of their case-folded names, so reading a hive grows with its
+    // size, not with its square; a small key is searched in place. The hash
+    // is worked out character by character (no folded copy of the name), and
+    // names that share a hash are told apart by comparing them. An index is
+    // built on the first lookup past the threshold, kept up to date by
+    // additions and dropped by a removal (which moves the entries behind it).
     static constexpr size_t kIndexFrom = 16;
-    using Index = QHash<QString, size_t>;
+    using Index = QMultiHash<size_t, size_t>;
     template <class Items, class NameOf>
     static const typename Items::value_type* Lookup(const Items& items, Index& index, QStringView name, NameOf nameOf);
 

@@ -16,6 +16,8 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <QtDebug>
+
+#include <algorithm>
 #include <variant>
 
 namespace {
@@ -581,23 +583,34 @@ QString ProgrammerClass::FullDataBufferPath() const
 bool ProgrammerClass::LoadOldActionSettings()
 {
     const QString app = App();
+    const auto oldName = [](int action, const char* kind, int option) {
+        return OldActionPrefix(action) + QLatin1String(kind) + QString::number(option + 1);
+    };
     // Values of the older layout are left only on stations carried over from
     // it: one look at the names stored spares a read of every absent one.
+    // Only the older names are kept of that look (names match in any letter
+    // case): a key of many other values costs a glance at each name's start.
     QSet<QString> stored;
     {
+        QStringList starts;
+        for (int action = 0; action < lTotalNumberOfTabs; ++action)
+            for (const char* kind : {"CB_", "LB_"})
+                starts << OldActionPrefix(action) + QLatin1String(kind);
         cRegistry registry;
         OpenSettingsKey(registry, app, kConfiguration);
         QStringList names;
         qint32 count = 0;
         registry.EnumerateValues(names, count);
-        for (const QString& name : names)
-            stored.insert(name.toCaseFolded()); // names match in any letter case
+        for (const QString& name : names) {
+            if (std::any_of(starts.cbegin(), starts.cend(),
+                            [&](const QString& start) { return name.startsWith(start, Qt::CaseInsensitive); }))
+                stored.insert(name.toCaseFolded());
+        }
     }
     for (int action = 0; action < lTotalNumberOfTabs; ++action) {
-        const QString prefix = OldActionPrefix(action);
         for (int option = 0; option < GetMaximumNumberOfOptions(); ++option) {
             const auto read = [&](const char* kind) -> qint16 {
-                const QString name = prefix + QLatin1String(kind) + QString::number(option + 1);
+                const QString name = oldName(action, kind, option);
                 if (!stored.contains(name.toCaseFolded()))
                     return 0;
                 const qint16 value =

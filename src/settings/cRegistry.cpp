@@ -31,7 +31,10 @@ private:
     reg::HKEY m_key = 0;
 };
 
-reg::HKEY Handle(qint32 root) { return reg::HKEY(quint32(root)); }
+reg::HKEY Handle(qint32 root)
+{
+    return reg::HKEY(quint32(root));
+}
 
 // A value as text, as the program writes it: Booleans as the words True and
 // False, nothing as "".
@@ -67,8 +70,7 @@ std::optional<quint32> Dword(const QVariant& value)
         if (value.toULongLong() > std::numeric_limits<quint32>::max())
             return std::nullopt;
         return quint32(value.toULongLong());
-    default:
-        return std::nullopt;
+    default: return std::nullopt;
     }
 }
 
@@ -117,7 +119,8 @@ bool cRegistry::CreateKey()
 bool cRegistry::DeleteKey()
 {
     if (reg::RegDeleteKey(Handle(m_classKey), m_sectionKey) != reg::ERROR_SUCCESS)
-        Raise(ErrorNumber, QStringLiteral("Failed to delete registry Key: '%1',Section: '%2").arg(Root(), m_sectionKey));
+        Raise(ErrorNumber,
+              QStringLiteral("Failed to delete registry Key: '%1',Section: '%2").arg(Root(), m_sectionKey));
     return true;
 }
 
@@ -128,8 +131,9 @@ bool cRegistry::DeleteValue()
         Raise(ErrorNumber,
               QStringLiteral("Failed to open key '%1',Section: '%2' for delete access").arg(Root(), m_sectionKey));
     if (reg::RegDeleteValue(key.get(), m_valueKey) != reg::ERROR_SUCCESS)
-        Raise(ErrorNumber, QStringLiteral("Failed to delete registry Key: '%1',Section: '%2',Key: '%3")
-                               .arg(Root(), m_sectionKey, m_valueKey));
+        Raise(ErrorNumber,
+              QStringLiteral("Failed to delete registry Key: '%1',Section: '%2',Key: '%3")
+                  .arg(Root(), m_sectionKey, m_valueKey));
     return true;
 }
 
@@ -150,10 +154,8 @@ QVariant cRegistry::Value()
     m_valueType = qint32(type);
     switch (type) {
     case reg::REG_SZ:
-    case reg::REG_MULTI_SZ:
-        return StringData(data);
-    case reg::REG_EXPAND_SZ:
-        return m_expandOnRead ? ExpandEnvStr(StringData(data)) : StringData(data);
+    case reg::REG_MULTI_SZ: return StringData(data);
+    case reg::REG_EXPAND_SZ: return m_expandOnRead ? ExpandEnvStr(StringData(data)) : StringData(data);
     case reg::REG_DWORD:
     case reg::REG_DWORD_BIG_ENDIAN: {
         const QByteArray bytes = data.leftJustified(4, '\0', true);
@@ -180,8 +182,8 @@ void cRegistry::WriteEntries(const QList<reg::ValueEntry>& entries, const QStrin
     if (reg::RegCreateKeyEx(root, m_sectionKey, key.out()) != reg::ERROR_SUCCESS)
         Raise(ErrorNumber, SetFailureText(shownName, shownValue));
     const long rc = entries.size() == 1
-                        ? reg::RegSetValueEx(key.get(), entries.first().name, entries.first().type, entries.first().data)
-                        : reg::RegSetValuesEx(key.get(), entries);
+        ? reg::RegSetValueEx(key.get(), entries.first().name, entries.first().type, entries.first().data)
+        : reg::RegSetValuesEx(key.get(), entries);
     if (rc != reg::ERROR_SUCCESS)
         Raise(WriteErrorNumber, SetFailureText(shownName, shownValue));
 }
@@ -216,8 +218,7 @@ reg::ValueEntry cRegistry::Encoded(const QString& name, const QVariant& value) c
         qToLittleEndian(*number, entry.data.data());
         break;
     }
-    default:
-        Raise(WriteErrorNumber, SetFailureText(value));
+    default: Raise(WriteErrorNumber, SetFailureText(value));
     }
     return entry;
 }
@@ -245,11 +246,8 @@ bool cRegistry::EnumerateValues(QStringList& names, qint32& count)
     names.clear();
     count = 0;
     OpenKey key;
-    if (reg::RegOpenKeyEx(Handle(m_classKey), m_sectionKey, key.out()) == reg::ERROR_SUCCESS) {
-        QString name;
-        while (reg::RegEnumValue(key.get(), quint32(names.size()), &name) == reg::ERROR_SUCCESS)
-            names << name;
-    }
+    if (reg::RegOpenKeyEx(Handle(m_classKey), m_sectionKey, key.out()) == reg::ERROR_SUCCESS)
+        reg::RegEnumValueNames(key.get(), &names);
     count = qint32(names.size());
     return true;
 }
@@ -259,11 +257,8 @@ bool cRegistry::EnumerateSections(QStringList& names, qint32& count)
     names.clear();
     count = 0;
     OpenKey key;
-    if (reg::RegOpenKeyEx(Handle(m_classKey), m_sectionKey, key.out()) == reg::ERROR_SUCCESS) {
-        QString name;
-        while (reg::RegEnumKey(key.get(), quint32(names.size()), &name) == reg::ERROR_SUCCESS)
-            names << name;
-    }
+    if (reg::RegOpenKeyEx(Handle(m_classKey), m_sectionKey, key.out()) == reg::ERROR_SUCCESS)
+        reg::RegEnumKeyNames(key.get(), &names);
     count = qint32(names.size());
     return true;
 }
@@ -314,7 +309,8 @@ bool cRegistry::CreateAdditionalEXEAssociations(const QString& className, const 
 {
     if (items.size() % 3 != 0)
         Raise(ErrorNumber,
-              QStringLiteral("Invalid parameter list passed to CreateAdditionalEXEAssociations - expected Name/Text/Command"));
+              QStringLiteral(
+                  "Invalid parameter list passed to CreateAdditionalEXEAssociations - expected Name/Text/Command"));
     ClassKey(HKEY_CLASSES_ROOT);
     SectionKey(className);
     if (!KeyExists())
@@ -374,7 +370,10 @@ void cRegistry::SetClassesValue(const QString& value)
     SectionKey(section);
 }
 
-qint32 cRegistry::SwapEndian(qint32 value) { return qbswap(value); }
+qint32 cRegistry::SwapEndian(qint32 value)
+{
+    return qbswap(value);
+}
 
 // %NAME% becomes the environment variable's value; a name that is not set,
 // and "%%", stay as they are.
@@ -409,7 +408,10 @@ void cRegistry::Raise(qint32 number, const QString& description) const
     throw AutomationError(number, appinfo::ExeName() + QStringLiteral(".cRegistry"), description);
 }
 
-QString cRegistry::Root() const { return QString::number(m_classKey); }
+QString cRegistry::Root() const
+{
+    return QString::number(m_classKey);
+}
 
 QString cRegistry::SetFailureText(const QVariant& value) const
 {

@@ -5,6 +5,7 @@
 
 #include "CompanionFixture.h"
 #include "FullDisk.h"
+#include "ScopedEnv.h"
 #include "MainLoop.h"
 #include "../../companions/qxpgmr/QXPgmrTestHook.h"
 
@@ -1038,6 +1039,50 @@ TEST_F(EngineRunTest, AFreshStationIsASingleSiteProgrammerOnARealPort)
     EXPECT_EQ(QXProgrammer.SiteCount(), 8);
     EXPECT_EQ(QXProgrammer.PortIndex(), 1);
     Open();
+    EXPECT_EQ(QXProgrammer.SiteCount(), 8);
+}
+
+// A model the engine does not know leaves the station on the one it was on,
+// and is told once, in a status line (which the station logs) and on stderr;
+// a known one, in any letter case, is taken without a word.
+TEST_F(EngineRunTest, AnUnknownModelInTheEnvironmentIsToldAndChangesNothing)
+{
+    qputenv("TARVO_ENGINE_FAULTS", "delay=0");
+    const QString toldPrefix = QStringLiteral("StatusTextReported(The programmer model \"");
+    const auto start = [&](const QString& asked) {
+        ScopedEnv model("TARVO_ENGINE_MODEL", asked);
+        log.lines.clear();
+        QXProgrammer.Attach(companion::CreateControl(QString::fromLatin1(QXPgmrControl::ClassName)));
+        QXProgrammer.Control()->SetEventSink(&log);
+        QXProgrammer.StartupValue108(BinDir());
+        testing::internal::CaptureStderr();
+        const qint32 loaded = QXProgrammer.LoadAlgorithmDatabase(QStringLiteral("qxalg.db"));
+        QXProgrammer.SetGuiReady(true);
+        QXProgrammer.SetGuiReady(true);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(loaded, 0);
+        return err;
+    };
+    for (const char* asked : {"RG-1080-8", "RG-9999", "99", "-1"}) {
+        SCOPED_TRACE(asked);
+        const std::string err = start(QString::fromLatin1(asked));
+        EXPECT_EQ(log.Count(toldPrefix + QLatin1String(asked)
+                            + QStringLiteral("\" named in TARVO_ENGINE_MODEL is "
+                                             "unknown")),
+                  1);
+        EXPECT_NE(err.find(std::string("The programmer model \"") + asked + "\""), std::string::npos);
+        EXPECT_EQ(QXProgrammer.ProgrammerModelIndex(), 0);
+        EXPECT_EQ(QXProgrammer.SiteCount(), 1);
+    }
+    const auto toldLine = std::find_if(log.lines.cbegin(), log.lines.cend(),
+                                       [&](const QString& line) { return line.startsWith(toldPrefix); });
+    const QString told = toldLine == log.lines.cend() ? QString() : *toldLine;
+    EXPECT_TRUE(told.contains(QLatin1String("RG-1080/8"))) << told.toStdString(); // the models it knows
+    EXPECT_TRUE(told.endsWith(QStringLiteral("the station stays on the %1.)").arg(QXProgrammer.ProgrammerModelName())))
+        << told.toStdString();
+
+    start(QStringLiteral("rg-1080/8"));
+    EXPECT_EQ(log.Count(toldPrefix), 0);
     EXPECT_EQ(QXProgrammer.SiteCount(), 8);
 }
 

@@ -57,6 +57,8 @@ const QStringList& Texts()
                        "0f"),
         QStringLiteral("Grüße Ω ;"),
         QStringLiteral("0a1b2c3d4e5f"),
+        QStringLiteral("AM27C512😀"),             // beyond U+FFFF: a surrogate pair
+        QStringLiteral("𝄞 \U0001F600 x \uFFFD"), // several, beside other text
         QString(),
     };
     return texts;
@@ -69,18 +71,31 @@ TEST(PlainIniTest, EveryTextRoundTripsThroughTheWriterAndQSettingsReadsTheSame)
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("engine.ini"));
     const QString section = QStringLiteral("Station");
+    // Texts with half a surrogate pair alone (which has no UTF-8 form) and
+    // with a U+FEFF where it would read as a byte-order mark too: written as
+    // escapes, they read back as they were.
+    const QStringList texts = Texts()
+        + QStringList{QString(QChar(0xD83D)) + QStringLiteral("a"), QStringLiteral("x") + QChar(0xDE00),
+                      QStringLiteral("\uFEFFx"), QStringLiteral("\n\uFEFF")};
     PlainIni written;
-    for (int i = 0; i < Texts().size(); ++i)
-        written.Set(section, QStringLiteral("Text%1").arg(i), Texts()[i]);
+    for (int i = 0; i < texts.size(); ++i)
+        written.Set(section, QStringLiteral("Text%1").arg(i), texts[i]);
     ASSERT_TRUE(written.Write(file));
 
     const PlainIni read = PlainIni::Read(file);
     QSettings qt(file, QSettings::IniFormat);
-    for (int i = 0; i < Texts().size(); ++i) {
-        SCOPED_TRACE(Texts()[i].toStdString());
-        EXPECT_EQ(read.Value(section, QStringLiteral("Text%1").arg(i)), Texts()[i]);
-        EXPECT_EQ(qt.value(section + QStringLiteral("/Text%1").arg(i)).toString(), Texts()[i]);
+    for (int i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE(texts[i].toStdString());
+        EXPECT_EQ(read.Value(section, QStringLiteral("Text%1").arg(i)), texts[i]);
+        EXPECT_EQ(qt.value(section + QStringLiteral("/Text%1").arg(i)).toString(), texts[i]);
     }
+    // A key beyond U+FFFF too.
+    const QString key = QStringLiteral("Gerät😀/x");
+    written.Set(section, key, QStringLiteral("v"));
+    ASSERT_TRUE(written.Write(file));
+    EXPECT_EQ(PlainIni::Read(file).Value(section, key), QStringLiteral("v"));
+    EXPECT_EQ(QSettings(file, QSettings::IniFormat).value(section + u'/' + key).toString(), QStringLiteral("v"));
+
     // Written again unchanged, the file stays byte for byte as it was.
     const QByteArray first = FileText(file);
     ASSERT_TRUE(PlainIni::Read(file).Write(file));
@@ -173,6 +188,52 @@ TEST(PlainIniTest, HandWrittenLinesReadAsQSettingsReadsThem)
         }
     }
     EXPECT_TRUE(PlainIni::Read(dir.filePath(QStringLiteral("missing.ini"))).Keys({}).isEmpty());
+}
+
+// A key met again takes the later value in the place where it first came, and
+// a section met again goes on where it stood; QSettings reads the same values.
+TEST(PlainIniTest, ARepeatedKeyTakesTheLaterValueInItsFirstPlace)
+{
+    const QByteArray text = "[Faults]\nload=1\ninit=2\nLoad=3\nload=4\n[Other]\nload=9\n[Faults]\ninit=5\nquiet=1\n";
+    const PlainIni ini = PlainIni::Parse(text);
+    const QString faults = QStringLiteral("Faults");
+    EXPECT_EQ(ini.Keys(faults), (QStringList{"load", "init", "Load", "quiet"}));
+    EXPECT_EQ(ini.Text(faults, QStringLiteral("load")), QStringLiteral("4"));
+    EXPECT_EQ(ini.Text(faults, QStringLiteral("init")), QStringLiteral("5"));
+    EXPECT_EQ(ini.Text(faults, QStringLiteral("Load")), QStringLiteral("3"));
+    EXPECT_EQ(ini.Text(QStringLiteral("Other"), QStringLiteral("load")), QStringLiteral("9"));
+    EXPECT_EQ(ini.Serialised(), "[Faults]\nload=4\ninit=5\nLoad=3\nquiet=1\n\n[Other]\nload=9\n");
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("faultplan.ini"));
+    WriteText(file, text);
+    QSettings qt(file, QSettings::IniFormat);
+    for (const char* key : {"Faults/load", "Faults/init", "Faults/Load", "Other/load"})
+        EXPECT_EQ(qt.value(QLatin1String(key)).toString(),
+                  ini.Text(QString::fromLatin1(key).section(u'/', 0, 0), QString::fromLatin1(key).section(u'/', 1)))
+            << key;
+}
+
+// A file saved with a UTF-8 byte-order mark in front (many editors' default)
+// reads whole, as QSettings reads it; one without reads as before.
+TEST(PlainIniTest, AFaultPlanWithAByteOrderMarkReadsWhole)
+{
+    QTemporaryDir home;
+    ScopedEnv data("XDG_DATA_HOME", home.path());
+    ScopedEnv none("TARVO_ENGINE_FAULTS", QString());
+    const QString folder = handlerplan::EngineFolder();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString file = QDir(folder).filePath(QStringLiteral("faultplan.ini"));
+    const QByteArray plan = "[Faults]\nload=126\ndevice.3=28\n";
+    for (const QByteArray& front : {QByteArray("\xEF\xBB\xBF"), QByteArray()}) {
+        SCOPED_TRACE(front.isEmpty() ? "without" : "with a byte-order mark");
+        WriteText(file, front + plan);
+        const FaultPlan read = FaultPlan::Read(folder);
+        EXPECT_EQ(read.Code(QStringLiteral("load")), 126);
+        EXPECT_EQ(read.Entries().value(QStringLiteral("device.3")), QStringLiteral("28"));
+        EXPECT_EQ(QSettings(file, QSettings::IniFormat).value(QStringLiteral("Faults/load")).toString(),
+                  QStringLiteral("126"));
+    }
 }
 
 // Every example entry of data/README.md's fault plan, written into

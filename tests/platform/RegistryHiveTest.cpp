@@ -61,3 +61,47 @@ TEST(RegistryHiveTest, ManyEntriesOfOneKeyAreFoundByAnyCaseAndKeepTheirOrder)
         EXPECT_EQ(bulk->values()[i].name, key.values()[i].name);
     EXPECT_EQ(bulk->value(u"value57")->data, Data(570));
 }
+
+// Names beyond ASCII match in any letter case as Windows matches them, in a
+// small key (searched in place) as in a large one (found through its index):
+// letters with accents, Greek, a sign that folds to an ASCII letter, and
+// letters beyond U+FFFF (a surrogate pair).
+TEST(RegistryHiveTest, NamesBeyondAsciiMatchInAnyCaseInSmallAndLargeKeys)
+{
+    const struct
+    {
+        const char16_t* stored;
+        const char16_t* asked;
+        bool same;
+    } cases[] = {
+        {.stored = u"Grüße", .asked = u"GRÜßE", .same = true},
+        {.stored = u"Grüße", .asked = u"GRÜSSE", .same = false}, // ß is not SS here
+        {.stored = u"ΣΊΣΥΦΟΣ", .asked = u"σίσυφος", .same = true},
+        {.stored = u"Kelvin", .asked = u"\u212Aelvin", .same = true},      // the Kelvin sign
+        {.stored = u"\U00010400x", .asked = u"\U00010428X", .same = true}, // Deseret capital, small
+        {.stored = u"\U00010400x", .asked = u"\U00010401x", .same = false},
+        {.stored = u"Ände", .asked = u"ände", .same = true},
+        {.stored = u"Ände", .asked = u"Ande", .same = false},
+    };
+    for (const size_t others : {size_t(0), size_t(40)}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(QString::fromUtf16(c.stored).toStdString() + " / " + QString::fromUtf16(c.asked).toStdString()
+                         + (others ? " in a large key" : " in a small key"));
+            hive::Key key;
+            for (size_t i = 0; i < others; ++i) {
+                key.setValue(QStringLiteral("Other%1").arg(i), REG_SZ, Data(int(i)));
+                key.addSubkey(QStringLiteral("Other%1").arg(i));
+            }
+            const QString stored = QString::fromUtf16(c.stored);
+            const QString asked = QString::fromUtf16(c.asked);
+            key.setValue(stored, REG_SZ, Data(1));
+            hive::Key* sub = key.addSubkey(stored);
+            EXPECT_EQ(key.value(asked) != nullptr, c.same);
+            EXPECT_EQ(key.subkey(asked), c.same ? sub : nullptr);
+            // Written under the other name: the same value again, or another.
+            EXPECT_TRUE(key.setValue(asked, REG_SZ, Data(2)));
+            EXPECT_EQ(key.values().size(), others + (c.same ? 1 : 2));
+            EXPECT_EQ(key.value(stored)->data, Data(c.same ? 2 : 1));
+        }
+    }
+}

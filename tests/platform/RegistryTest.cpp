@@ -23,7 +23,10 @@ using namespace reg;
 
 namespace {
 
-QByteArray Sz(const QString& text) { return text.toUtf8() + '\0'; }
+QByteArray Sz(const QString& text)
+{
+    return text.toUtf8() + '\0';
+}
 
 // Child roles of the tests below.
 //   "registry-set-and-kill": writes HKCU\Software\Child "Killed" and is
@@ -63,7 +66,7 @@ const ChildRole kWriterRole("registry-writer", [](const QStringList& args) {
         HKEY key = 0;
         if (RegCreateKeyEx(HKEY_CURRENT_USER, QStringLiteral("Software\\Shared"), &key) != ERROR_SUCCESS
             || RegSetValueEx(key, args.value(0) + QString::number(i), REG_DWORD, QByteArray::fromHex("01000000"))
-                   != ERROR_SUCCESS
+                != ERROR_SUCCESS
             || RegCloseKey(key) != ERROR_SUCCESS)
             return 1;
     }
@@ -168,7 +171,8 @@ TEST_F(RegistryTest, EveryTypeSurvivesTheFileWithItsExactBytes)
     };
     for (const Case& c : cases)
         ASSERT_EQ(Set(HKEY_CURRENT_USER, QStringLiteral("Software\\Types"), QString::fromUtf8(c.name), c.type, c.data),
-                  ERROR_SUCCESS) << c.name;
+                  ERROR_SUCCESS)
+            << c.name;
     ASSERT_EQ(Set(HKEY_CURRENT_USER, QString(), QStringLiteral("At the root"), REG_SZ, Sz("root")), ERROR_SUCCESS);
 
     readFromCopy();
@@ -185,37 +189,40 @@ TEST_F(RegistryTest, EveryTypeSurvivesTheFileWithItsExactBytes)
     QStringDecoder utf8(QStringDecoder::Utf8);
     const QString decoded = utf8.decode(text);
     EXPECT_FALSE(utf8.hasError());
-    for (const char* line : {"[Software\\Types]\n", "\"Plain\"=sz:\"Tarvo station\"\n",
-                             "\"Expand\"=expand_sz:\"%HOME%/logs\"\n", "\"Multi\"=multi_sz:\"one\",\"\",\"three\"\n",
-                             "\"Dword\"=dword:00000100\n", "\"Big endian\"=dword_be:00000100\n",
-                             "\"Binary\"=hex:00,01,7f,80,ff\n", "\"No NUL\"=hex(1):61,62,63\n",
-                             "\"Not UTF-8\"=hex(1):ff,fe,00\n",
-                             "@=sz:\"the key's default value\"\n"})
+    for (const char* line :
+         {"[Software\\Types]\n", "\"Plain\"=sz:\"Tarvo station\"\n", "\"Expand\"=expand_sz:\"%HOME%/logs\"\n",
+          "\"Multi\"=multi_sz:\"one\",\"\",\"three\"\n", "\"Dword\"=dword:00000100\n",
+          "\"Big endian\"=dword_be:00000100\n", "\"Binary\"=hex:00,01,7f,80,ff\n", "\"No NUL\"=hex(1):61,62,63\n",
+          "\"Not UTF-8\"=hex(1):ff,fe,00\n", "@=sz:\"the key's default value\"\n"})
         EXPECT_TRUE(text.contains(line)) << line << "\n" << text.constData();
 }
 
 TEST_F(RegistryTest, AHandWrittenHiveIsRead)
 {
-    WriteFile(hkcuFile(), "Corvane registry hive 1\r\n"
-                          "; written by hand\r\n"
-                          "\r\n"
-                          "[Software\\Corvane\\Tarvo\\Configuration]\r\n"
-                          "\"Quantity\"=sz:\"100\"\r\n"
-                          "\"Port\"=dword:3\r\n"
-                          "[Software\\Corvane\\Tarvo\\Configuration]\r\n"
-                          "\"Quantity\"=sz:\"250\"\r\n"
-                          "\"Tab\"=sz:\"a\\tb\\x01\"\r\n");
-    EXPECT_EQ(Get(HKEY_CURRENT_USER, QStringLiteral("Software\\Corvane\\Tarvo\\Configuration"), QStringLiteral("Quantity")),
-              Sz(QStringLiteral("250")));
+    WriteFile(hkcuFile(),
+              "Corvane registry hive 1\r\n"
+              "; written by hand\r\n"
+              "\r\n"
+              "[Software\\Corvane\\Tarvo\\Configuration]\r\n"
+              "\"Quantity\"=sz:\"100\"\r\n"
+              "\"Port\"=dword:3\r\n"
+              "[Software\\Corvane\\Tarvo\\Configuration]\r\n"
+              "\"Quantity\"=sz:\"250\"\r\n"
+              "\"Tab\"=sz:\"a\\tb\\x01\"\r\n");
+    EXPECT_EQ(
+        Get(HKEY_CURRENT_USER, QStringLiteral("Software\\Corvane\\Tarvo\\Configuration"), QStringLiteral("Quantity")),
+        Sz(QStringLiteral("250")));
     EXPECT_EQ(Get(HKEY_CURRENT_USER, QStringLiteral("Software\\Corvane\\Tarvo\\Configuration"), QStringLiteral("Port")),
               QByteArray::fromHex("03000000"));
     EXPECT_EQ(Get(HKEY_CURRENT_USER, QStringLiteral("Software\\Corvane\\Tarvo\\Configuration"), QStringLiteral("Tab")),
               QByteArray("a\tb\x01", 5));
 
     // A change made to the file by someone else is seen at the next read.
-    WriteFile(hkcuFile(), "Corvane registry hive 1\n[Software\\Corvane\\Tarvo\\Configuration]\n\"Quantity\"=sz:\"7\"\n");
-    EXPECT_EQ(Get(HKEY_CURRENT_USER, QStringLiteral("Software\\Corvane\\Tarvo\\Configuration"), QStringLiteral("Quantity")),
-              Sz(QStringLiteral("7")));
+    WriteFile(hkcuFile(),
+              "Corvane registry hive 1\n[Software\\Corvane\\Tarvo\\Configuration]\n\"Quantity\"=sz:\"7\"\n");
+    EXPECT_EQ(
+        Get(HKEY_CURRENT_USER, QStringLiteral("Software\\Corvane\\Tarvo\\Configuration"), QStringLiteral("Quantity")),
+        Sz(QStringLiteral("7")));
 }
 
 // A hive file whose stamp is unchanged is not read again; whatever changes
@@ -320,7 +327,8 @@ TEST_F(RegistryTest, NamesIgnoreCaseAndEnumerateInTheOrderFirstWritten)
     // Written again under another case: same value, first name and place kept.
     ASSERT_EQ(Set(HKEY_CURRENT_USER, QStringLiteral("SOFTWARE\\order"), QStringLiteral("a"), REG_SZ, Sz("again")),
               ERROR_SUCCESS);
-    ASSERT_EQ(Set(HKEY_CURRENT_USER, QStringLiteral("Software\\Order\\ZETA"), QString(), REG_SZ, Sz("y")), ERROR_SUCCESS);
+    ASSERT_EQ(Set(HKEY_CURRENT_USER, QStringLiteral("Software\\Order\\ZETA"), QString(), REG_SZ, Sz("y")),
+              ERROR_SUCCESS);
 
     for (int pass = 0; pass < 2; ++pass) {
         SCOPED_TRACE(pass == 0 ? "as written" : "read from the file");
@@ -334,6 +342,12 @@ TEST_F(RegistryTest, NamesIgnoreCaseAndEnumerateInTheOrderFirstWritten)
             values << name;
         EXPECT_EQ(keys, QStringList({"Zeta", "alpha", "Mid"}));
         EXPECT_EQ(values, QStringList({"b", "A", "c"}));
+        // All at once, the same.
+        QStringList allKeys, allValues;
+        EXPECT_EQ(RegEnumKeyNames(key, &allKeys), ERROR_SUCCESS);
+        EXPECT_EQ(RegEnumValueNames(key, &allValues), ERROR_SUCCESS);
+        EXPECT_EQ(allKeys, keys);
+        EXPECT_EQ(allValues, values);
         EXPECT_EQ(RegEnumValue(key, 3, &name), ERROR_NO_MORE_ITEMS);
         quint32 subKeys = 0, valueCount = 0, longestName = 0, longestData = 0;
         EXPECT_EQ(RegQueryInfoKey(key, &subKeys, nullptr, &valueCount, &longestName, &longestData), ERROR_SUCCESS);
@@ -356,8 +370,8 @@ TEST_F(RegistryTest, DeletingFollowsTheWindowsRules)
 
     EXPECT_EQ(RegDeleteKey(HKEY_CURRENT_USER, QStringLiteral("Software\\Del")), ERROR_ACCESS_DENIED); // has a subkey
     EXPECT_EQ(RegDeleteKey(HKEY_CURRENT_USER, QStringLiteral("Software\\Del\\Missing")), ERROR_FILE_NOT_FOUND);
-    EXPECT_EQ(RegDeleteKey(HKEY_CURRENT_USER, QString()), ERROR_ACCESS_DENIED);      // the hive's root
-    EXPECT_EQ(RegDeleteKey(HKEY_CLASSES_ROOT, QString()), ERROR_ACCESS_DENIED);      // HKCR's root
+    EXPECT_EQ(RegDeleteKey(HKEY_CURRENT_USER, QString()), ERROR_ACCESS_DENIED); // the hive's root
+    EXPECT_EQ(RegDeleteKey(HKEY_CLASSES_ROOT, QString()), ERROR_ACCESS_DENIED); // HKCR's root
     EXPECT_EQ(RegDeleteValue(child, QStringLiteral("missing")), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(RegDeleteValue(child, QStringLiteral("V")), ERROR_SUCCESS);
     EXPECT_EQ(RegDeleteValue(child, QStringLiteral("v")), ERROR_FILE_NOT_FOUND);
@@ -367,6 +381,9 @@ TEST_F(RegistryTest, DeletingFollowsTheWindowsRules)
     QByteArray data;
     EXPECT_EQ(RegQueryValueEx(child, QStringLiteral("v"), nullptr, &data), ERROR_KEY_DELETED);
     EXPECT_EQ(RegSetValueEx(child, QStringLiteral("v"), REG_SZ, Sz("2")), ERROR_KEY_DELETED);
+    QStringList names{QStringLiteral("stale")};
+    EXPECT_EQ(RegEnumValueNames(child, &names), ERROR_KEY_DELETED);
+    EXPECT_TRUE(names.isEmpty());
     EXPECT_EQ(RegCloseKey(child), ERROR_SUCCESS);
 
     EXPECT_EQ(RegDeleteKey(HKEY_CURRENT_USER, QStringLiteral("Software\\Del")), ERROR_SUCCESS);
@@ -381,6 +398,9 @@ TEST_F(RegistryTest, HandlesAreCheckedAndPredefinedOnesNeedNoOpening)
     // HKCR is HKCU\Software\Classes, created by its first write.
     QString name;
     EXPECT_EQ(RegEnumKey(HKEY_CLASSES_ROOT, 0, &name), ERROR_NO_MORE_ITEMS);
+    QStringList names;
+    EXPECT_EQ(RegEnumKeyNames(HKEY_CLASSES_ROOT, &names), ERROR_SUCCESS);
+    EXPECT_TRUE(names.isEmpty());
     ASSERT_EQ(Set(HKEY_CLASSES_ROOT, QStringLiteral("QXPGMRLib.QXPgmr"), QString(), REG_SZ, Sz("engine")),
               ERROR_SUCCESS);
     EXPECT_EQ(Get(HKEY_CURRENT_USER, QStringLiteral("Software\\Classes\\QXPGMRLib.QXPgmr"), QString()), Sz("engine"));
@@ -400,7 +420,8 @@ TEST_F(RegistryTest, HandlesAreCheckedAndPredefinedOnesNeedNoOpening)
     EXPECT_EQ(RegSetValueEx(HKEY(0x1234567), QStringLiteral("v"), REG_SZ, Sz("1")), ERROR_INVALID_HANDLE);
     EXPECT_EQ(RegOpenKeyEx(HKEY_USERS, QString(), &key), ERROR_INVALID_HANDLE);
     EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, QStringLiteral("Software\\Missing"), &key), ERROR_FILE_NOT_FOUND);
-    EXPECT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, QStringLiteral("Software\\Bad\x01Name"), &key), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, QStringLiteral("Software\\Bad\x01Name"), &key),
+              ERROR_INVALID_PARAMETER);
 
     bool created = false;
     ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, QStringLiteral("Software\\New"), &key, &created), ERROR_SUCCESS);
@@ -530,8 +551,8 @@ TEST_F(RegistryTest, AWriterKilledDuringASaveLeavesTheOldOrTheNewContentAndNoLoc
         SaveStep step;
         const char* expected;
     };
-    for (const Case& c : {Case{SaveStep::HalfWritten, "old"}, Case{SaveStep::Written, "old"},
-                          Case{SaveStep::Replaced, "new"}}) {
+    for (const Case& c :
+         {Case{SaveStep::HalfWritten, "old"}, Case{SaveStep::Written, "old"}, Case{SaveStep::Replaced, "new"}}) {
         SCOPED_TRACE(int(c.step));
         ASSERT_EQ(Set(HKEY_CURRENT_USER, QStringLiteral("Software\\Child"), QStringLiteral("Step"), REG_SZ, Sz("old")),
                   ERROR_SUCCESS);
@@ -584,8 +605,8 @@ TEST_F(RegistryTest, TwoProcessesWritingOneHiveBothKeepTheirValues)
 TEST_F(RegistryTest, ADamagedHiveIsSetAsideAndReportedOnce)
 {
     const QList<QByteArray> damaged = {
-        QByteArray(),                                                    // empty: a torn write elsewhere
-        QByteArray("\x00\x13\xff\xfe binary", 12),                       // not text
+        QByteArray(),                                                     // empty: a torn write elsewhere
+        QByteArray("\x00\x13\xff\xfe binary", 12),                        // not text
         "[Software\\Corvane]\n\"v\"=sz:\"x\"\n",                          // no first line
         "Corvane registry hive 1\n\"v\"=sz:\"x\"\n",                      // a value outside a key
         "Corvane registry hive 1\n[Software]\n\"v\"=float:1.5\n",         // unknown type
@@ -711,17 +732,20 @@ TEST_F(RegistryTest, ThreadsShareTheHandleTableAndTheHive)
     constexpr int count = 100;
     std::thread worker([] {
         for (int i = 0; i < count; ++i)
-            Set(HKEY_CLASSES_ROOT, QStringLiteral("Class%1").arg(i), QString(), REG_SZ, Sz(QStringLiteral("lib%1").arg(i)));
+            Set(HKEY_CLASSES_ROOT, QStringLiteral("Class%1").arg(i), QString(), REG_SZ,
+                Sz(QStringLiteral("lib%1").arg(i)));
     });
     for (int i = 0; i < count; ++i) {
-        ASSERT_EQ(Set(HKEY_CURRENT_USER, QStringLiteral("Software\\Gui"), QStringLiteral("v%1").arg(i), REG_SZ, Sz("x")),
-                  ERROR_SUCCESS);
+        ASSERT_EQ(
+            Set(HKEY_CURRENT_USER, QStringLiteral("Software\\Gui"), QStringLiteral("v%1").arg(i), REG_SZ, Sz("x")),
+            ERROR_SUCCESS);
         Get(HKEY_CLASSES_ROOT, QStringLiteral("Class%1").arg(i / 2), QString());
     }
     worker.join();
     readFromCopy();
     for (int i = 0; i < count; ++i) {
-        EXPECT_EQ(Get(HKEY_CLASSES_ROOT, QStringLiteral("Class%1").arg(i), QString()), Sz(QStringLiteral("lib%1").arg(i)));
+        EXPECT_EQ(Get(HKEY_CLASSES_ROOT, QStringLiteral("Class%1").arg(i), QString()),
+                  Sz(QStringLiteral("lib%1").arg(i)));
         EXPECT_EQ(Get(HKEY_CURRENT_USER, QStringLiteral("Software\\Gui"), QStringLiteral("v%1").arg(i)), Sz("x"));
     }
 }
