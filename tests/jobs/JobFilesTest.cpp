@@ -13,6 +13,7 @@
 #include "mainwindow/JobFiles.h"
 #include "mainwindow/Station.h"
 #include "platform/Companion.h"
+#include "platform/BoxSpan.h"
 #include "platform/Dispatch.h"
 #include "qxbuffer/DataBuffer.h"
 #include "settings/ProgrammerClass.h"
@@ -264,6 +265,19 @@ protected:
         job->data = data;
         job->version = JobFile::kOldVersion;
         return job->Serialize();
+    }
+
+    // The job at path loaded by an automation client on an unattended
+    // station: nobody is there to answer its boxes, as the UI service says
+    // while the client's call runs.
+    struct NobodyThere : BoxSpan
+    {
+        bool Unattended() override { return true; }
+    };
+    qint32 LoadForClient(const QString& path)
+    {
+        const NobodyThere call;
+        return jobs->LoadQxFileForClient(path);
     }
 
     // The job at path loaded as the operator loads it through Load Job, and
@@ -631,7 +645,7 @@ TEST_F(JobFilesLockTest, AClientsLoadTakesASoundSetupWithoutItsReportAndRefusesA
     const QByteArray pattern(64, '\x11');
     SaveLockedJob(path, pattern);
     Fill(QByteArray(64, 'x'));
-    EXPECT_TRUE(jobs->LoadJobForClient(path));
+    EXPECT_EQ(LoadForClient(path), 0);
     EXPECT_TRUE(host.reports.isEmpty());
     EXPECT_EQ(Buffer(pattern.size()), pattern);
 
@@ -647,7 +661,7 @@ TEST_F(JobFilesLockTest, AClientsLoadTakesASoundSetupWithoutItsReportAndRefusesA
     const QString older = tempPath("jobs/older.qx");
     WriteAll(older, OlderCopy(path, QByteArray(64, '\x66')));
     host.passwordPrompts = 0;
-    EXPECT_NE(jobs->LoadQxFileForClient(older), 0);
+    EXPECT_NE(LoadForClient(older), 0);
     EXPECT_EQ(host.passwordPrompts, 0);
     EXPECT_TRUE(engine().CheckSealbookPassword(QStringLiteral("station")));
 }
@@ -735,7 +749,7 @@ TEST_F(RefusedJobTest, ARefusedJobLeavesTheStationsJobAsItWasOnEveryLoadPath)
         jobs->LoadQxFile(file, QString(), r);
         return r == 0;
     };
-    const auto client = [&](const QString& file) { return jobs->LoadQxFileForClient(file) == 0; };
+    const auto client = [&](const QString& file) { return LoadForClient(file) == 0; };
     const auto autoFile = [&](const QString& file) {
         qint32 r = -1;
         jobs->LoadSKAutoFile(file, r);
@@ -823,7 +837,7 @@ TEST_F(JobFilesLockTest, AJobReplacedAfterItsReadLoadsOrRefusesWhatWasRead)
         {"Load Job", [&] { return LoadThroughLoadJob(path); }, 1, 1},
         {"a job named at start-up", [&] { return LoadAtStartUp(path); }, 1, 1},
         {"the last job taken back at start-up", [&] { return jobs->LoadJobFile(path) == 0; }, 1, 1},
-        {"a client", [&] { return jobs->LoadQxFileForClient(path) == 0; }, 0, 0},
+        {"a client", [&] { return LoadForClient(path) == 0; }, 0, 0},
         {"an auto file naming it",
          [&] {
              data().udtHandlerType = 1;
@@ -936,12 +950,13 @@ TEST_F(JobFilesTest, ALinkedJobWhoseDataFileChangedOrVanishedIsToldNamingTheFile
             ui().Answer(vb::vbOK); // the refusal
             jobs->ExecLoadJobCmd(0, QString(), ok);
         } else {
-            ok = jobs->LoadJobForClient(path);
+            ok = LoadForClient(path) == 0;
         }
         EXPECT_FALSE(ok);
         ASSERT_EQ(host.statusLines.size(), 1) << host.statusLines.join('\n').toStdString();
         const QString line = host.statusLines.first();
-        EXPECT_TRUE(line.startsWith("Failed to load the job. ") && line.contains(dataFile) && line.contains(c.fault))
+        EXPECT_TRUE(line.startsWith("Failed to load " + path + ". ") && line.contains(dataFile)
+                    && line.contains(c.fault))
             << line.toStdString();
         if (c.operatorsLoadJob) {
             ASSERT_EQ(ui().Shown().size(), boxes + 2); // the dialog and the box
