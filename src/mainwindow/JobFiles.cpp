@@ -117,6 +117,7 @@ const OriginRule kOriginRules[] = {
     {.origin = JobFiles::Origin::CommandLine},
     {.origin = JobFiles::Origin::StartUpReload},
     {.origin = JobFiles::Origin::Client, .handlerWaits = true, .keepsFolder = true},
+    {.origin = JobFiles::Origin::ClientJob},
     {.origin = JobFiles::Origin::Handler},
     {.origin = JobFiles::Origin::EngineRequest},
 };
@@ -152,6 +153,7 @@ qint32 JobFiles::Load(Origin origin, const QString& file)
     case Origin::Handler: return LoadHandlersAutoFile(file);
     case Origin::OperatorDialog:
     case Origin::Client:
+    case Origin::ClientJob:
     case Origin::EngineRequest: break;
     }
     return LoadWholeJob(file);
@@ -169,7 +171,7 @@ bool JobFiles::LoadJobForClient(const QString& file)
 
 qint32 JobFiles::LoadQxFileForClient(const QString& file)
 {
-    return Load(Origin::Client, file);
+    return Load(Origin::ClientJob, file);
 }
 
 void JobFiles::LoadQxFile(const QString& file, const QString& title, qint32& result)
@@ -240,8 +242,9 @@ qint32 JobFiles::LoadWholeJob(const QString& given)
         bool runOption = false;
         Try([&] { runOption = QXProgrammer.RunOption60(); });
         Try([&] { QXProgrammer.RunOption60(false); });
-        // The dialogs start in the job's folder next time; the engine's own
-        // request leaves it empty.
+        // The dialogs start in the job's folder next time; a load that
+        // names no file title (the engine's request, a client's job) leaves
+        // it empty.
         const QString oldDir = data.strJobDir;
         data.strJobDir = rule.keepsFolder ? QFileInfo(loaded).absolutePath() : QString();
         m_host.EnableMenus(false);

@@ -99,7 +99,8 @@ public:
         OperatorDialog, // Load Job: the open dialog (or a file already chosen)
         CommandLine,    // "-SK" at start-up: a job, or an auto file
         StartUpReload,  // the last job, taken back at a start in operator mode
-        Client,         // an automation client's LoadQxFile, or BeginJob with its file
+        Client,         // an automation client's LoadQxFile
+        ClientJob,      // an automation client's BeginJob with its job file
         Handler,        // the automatic handler's Sealbook auto file
         EngineRequest,  // the engine's LoadJobFileRequest
     };
@@ -136,10 +137,12 @@ public:
     // ok: a job was loaded or saved.
     void ExecLoadJobCmd(qint32 useGiven, const QString& file, bool& ok);
     void ExecSaveJobCmd(qint32 useGiven, const QString& file, bool& ok);
-    // The loads an automation client asks for (ExecLoadJobCmd(1, file) and
-    // LoadQxFile(file, "")): nobody is there to answer, so nothing waits for
-    // an answer. A sound setup is taken without its report and logged; an
-    // older locked job is refused, as its password cannot be given.
+    // The loads an automation client asks for: Load(Client, file) for its
+    // LoadQxFile call, Load(ClientJob, file) for its BeginJob with a file.
+    // While nobody is there to answer (the station's SilentClientJobs
+    // switch, asked through the UI service), nothing waits for an answer: a
+    // sound setup is taken without its report and logged; an older locked
+    // job is refused, as its password cannot be given.
     bool LoadJobForClient(const QString& file);
     qint32 LoadQxFileForClient(const QString& file);
     // The save an automation client asks for (ExecSaveJobCmd(1, file)): its

@@ -385,7 +385,8 @@ TEST_F(MainWindowStartTest, ALastJobTheEngineRefusesIsToldAsNotLoaded)
         gMainForm->InitializeGui();
         const QStringList lines = statusLines();
         EXPECT_EQ(lines.contains("Job last.qx loaded."), answer != 1) << lines.join('\n').toStdString();
-        EXPECT_EQ(lines.contains("Failed to load last.qx."), answer == 1) << lines.join('\n').toStdString();
+        EXPECT_EQ(lines.filter("Failed to load last.qx.").size(), answer == 1 ? 1 : 0)
+            << lines.join('\n').toStdString();
         EXPECT_EQ(lines.filter("last.qx is an older version").size(), answer == 50 ? 1 : 0)
             << lines.join('\n').toStdString();
         gMainForm->close();
