@@ -742,19 +742,25 @@ TEST_F(RefusedJobTest, ARefusedJobLeavesTheStationsJobAsItWasOnEveryLoadPath)
     const QStringList before = Settings();
     ASSERT_EQ(before.last(), "sealbook station 1 forged 0 operator 0");
 
-    const auto loadJob = [&](const QString& file) { return LoadThroughLoadJob(file); };
-    const auto commandLine = [&](const QString& file) { return LoadAtStartUp(file); };
-    const auto engineRequest = [&](const QString& file) {
-        qint32 r = -1;
-        jobs->LoadQxFile(file, QString(), r);
-        return r == 0;
+    using Origin = JobFiles::Origin;
+    // Every origin of a job-file load, through the one door; the operator's
+    // dialog is answered with the file.
+    const auto door = [&](Origin origin) {
+        return [this, origin](const QString& file) { return jobs->Load(origin, file) == 0; };
     };
-    const auto client = [&](const QString& file) { return LoadForClient(file) == 0; };
-    const auto autoFile = [&](const QString& file) {
-        qint32 r = -1;
-        jobs->LoadSKAutoFile(file, r);
-        return r == 0;
+    const auto dialog = [this](const QString&) { return jobs->Load(Origin::OperatorDialog) == 0; };
+    const auto client = [&](Origin origin) {
+        return [this, origin](const QString& file) {
+            const NobodyThere call;
+            return jobs->Load(origin, file) == 0;
+        };
     };
+    const QString damaged = tempPath("jobs/damaged.qx");
+    {
+        QByteArray bytes = ReadAll(good);
+        bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x01);
+        WriteAll(damaged, bytes);
+    }
     struct Case
     {
         const char* name;
@@ -762,18 +768,54 @@ TEST_F(RefusedJobTest, ARefusedJobLeavesTheStationsJobAsItWasOnEveryLoadPath)
         QString file;
         bool acceptReport = true;
         bool failImport = false;
-        int boxes = 0; // the boxes that tell of the refusal
+        bool dialog = false; // the operator picks the file in the open dialog
+        int boxes = 0;       // the boxes that tell of the refusal
     };
     const Case cases[] = {
-        {"Load Job, report cancelled", loadJob, other, false},
-        {"a job named at start-up, report cancelled", commandLine, other, false},
-        {"the engine's own request, report cancelled", engineRequest, other, false},
-        {"Load Job, older lock, password cancelled", loadJob, olderOther, true, false, 1},
-        {"a job named at start-up, older lock, wrong password", commandLine, olderOther, true, false, 1},
-        {"a client, older lock", client, olderOther},
-        {"Load Job, settings the station cannot take", loadJob, other, true, true},
-        {"a client, settings the station cannot take", client, other, true, true},
-        {"an auto file whose job changed since", autoFile, tempPath("jobs/stale.qxa"), true, false, 1},
+        {.name = "Load Job, report cancelled", .load = dialog, .file = other, .acceptReport = false, .dialog = true},
+        {.name = "Load Job, older lock, password cancelled",
+         .load = dialog,
+         .file = olderOther,
+         .dialog = true,
+         .boxes = 1},
+        {.name = "Load Job, settings the station cannot take",
+         .load = dialog,
+         .file = other,
+         .failImport = true,
+         .dialog = true,
+         .boxes = 1},
+        {.name = "Load Job, damaged", .load = dialog, .file = damaged, .dialog = true, .boxes = 1},
+        {.name = "the command line, report cancelled",
+         .load = door(Origin::CommandLine),
+         .file = other,
+         .acceptReport = false},
+        {.name = "the command line, older lock, wrong password",
+         .load = door(Origin::CommandLine),
+         .file = olderOther,
+         .boxes = 1},
+        {.name = "the command line, damaged", .load = door(Origin::CommandLine), .file = damaged},
+        {.name = "the last job taken back, report cancelled",
+         .load = door(Origin::StartUpReload),
+         .file = other,
+         .acceptReport = false},
+        {.name = "the last job taken back, damaged", .load = door(Origin::StartUpReload), .file = damaged},
+        {.name = "the engine's own request, report cancelled",
+         .load = door(Origin::EngineRequest),
+         .file = other,
+         .acceptReport = false},
+        {.name = "the engine's own request, damaged", .load = door(Origin::EngineRequest), .file = damaged},
+        {.name = "a client's load, older lock", .load = client(Origin::Client), .file = olderOther},
+        {.name = "a client's load, damaged", .load = client(Origin::Client), .file = damaged},
+        {.name = "a client's job, settings the station cannot take",
+         .load = client(Origin::ClientJob),
+         .file = other,
+         .failImport = true},
+        {.name = "a client's job, damaged", .load = client(Origin::ClientJob), .file = damaged},
+        {.name = "the handler's auto file whose job changed since",
+         .load = door(Origin::Handler),
+         .file = tempPath("jobs/stale.qxa"),
+         .boxes = 1},
+        {.name = "the handler's auto file, damaged", .load = door(Origin::Handler), .file = damaged},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -783,6 +825,9 @@ TEST_F(RefusedJobTest, ARefusedJobLeavesTheStationsJobAsItWasOnEveryLoadPath)
             host.password_.reset();
         events.failImport = c.failImport;
         host.calls.clear();
+        host.statusLines.clear();
+        if (c.dialog)
+            ui().Answer(c.file);
         for (int i = 0; i < c.boxes; ++i)
             ui().Answer(vb::vbOK);
         const QByteArray file = ReadAll(c.file);
@@ -791,6 +836,10 @@ TEST_F(RefusedJobTest, ARefusedJobLeavesTheStationsJobAsItWasOnEveryLoadPath)
         EXPECT_FALSE(host.calls.contains("ApplyDefaultConfiguration(1)"));
         // Nothing was written back over the refused file.
         EXPECT_EQ(ReadAll(c.file), file);
+        // One status line tells the refusal, naming the file.
+        EXPECT_EQ(host.statusLines.filter("Failed to load ").size(), 1) << host.statusLines.join('\n').toStdString();
+        EXPECT_EQ(host.statusLines.filter("Failed to load " + c.file + ".").size(), 1)
+            << host.statusLines.join('\n').toStdString();
     }
     events.failImport = false;
 
