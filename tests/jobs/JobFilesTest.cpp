@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
+#include <sys/stat.h>
 #include <functional>
 #include <optional>
 
@@ -168,6 +169,8 @@ public:
             QFile::rename(staged, swapFile);
             swapFile.clear();
             ++swaps;
+            if (afterSwap)
+                afterSwap();
         }
         return answer;
     }
@@ -177,6 +180,7 @@ public:
 
     QString swapFile; // replaced once, right after the engine opened it
     QByteArray swapTo;
+    std::function<void()> afterSwap; // puts something else in its place
     int swaps = 0;
 
 private:
@@ -438,6 +442,139 @@ TEST_F(JobFilesTest, AnOlderJobWhoseBackupFailsIsLoadedButNotWrittenOver)
         << ui().Shown().join('\n').toStdString();
     EXPECT_EQ(ReadAll(path), older);
     EXPECT_FALSE(jobs->bSKJobNeedsSave);
+    // The status line says which backup failed, and why.
+    EXPECT_EQ(host.statusLines
+                  .filter("The backup " + tempPath("jobs/plain_Backup.qx") + " of " + path + " could not be written: ")
+                  .size(),
+              1)
+        << host.statusLines.join('\n').toStdString();
+}
+
+// An older job (no lock) loaded from each origin that converts: in operator
+// mode it is taken as it is, nothing is written (no backup, no conversion)
+// and the status line says it will be converted on a load in supervisor
+// mode; in supervisor mode it is backed up as it was read and saved again in
+// the current version.
+TEST_F(JobFilesTest, AnOlderJobIsConvertedOnlyOnALoadInSupervisorMode)
+{
+    using Origin = JobFiles::Origin;
+    const QString path = tempPath("jobs/plain.qx");
+    SaveJob(path, QByteArray(32, '\x41'));
+    const QByteArray changed(32, '\x42');
+    const QByteArray older = OlderCopy(path, changed);
+    struct Case
+    {
+        const char* name;
+        Origin origin;
+        bool client = false; // nobody is there to answer: no note box
+        bool dialog = false;
+    };
+    const Case cases[] = {
+        {.name = "Load Job", .origin = Origin::OperatorDialog, .dialog = true},
+        {.name = "a client's load", .origin = Origin::Client, .client = true},
+        {.name = "a client's job", .origin = Origin::ClientJob, .client = true},
+        {.name = "the engine's request", .origin = Origin::EngineRequest},
+        {.name = "the command line", .origin = Origin::CommandLine},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        for (const bool operatorMode : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (operatorMode ? ", operator mode" : ", supervisor mode"));
+            const QString file = tempPath(QStringLiteral("jobs/older%1.qx").arg(++n));
+            const QString backup = tempPath(QStringLiteral("jobs/older%1_Backup.qx").arg(n));
+            WriteAll(file, older);
+            Fill(QByteArray(32, 'x'));
+            data().bStartInOperatorMode = operatorMode;
+            host.statusLines.clear();
+            if (c.dialog)
+                ui().Answer(file);
+            // The older-version note, unless nobody is there or nothing is
+            // converted; the command line's comes once start-up is done.
+            if (!operatorMode && !c.client && c.origin != Origin::CommandLine)
+                ui().Answer(vb::vbOK);
+            qint32 result = -1;
+            if (c.client) {
+                const NobodyThere call;
+                result = jobs->Load(c.origin, file);
+            } else {
+                result = jobs->Load(c.origin, c.dialog ? QString() : file);
+            }
+            if (c.origin == Origin::CommandLine && !operatorMode) {
+                ui().Answer(vb::vbOK);
+                jobs->SKConversionPrompt();
+            }
+            EXPECT_EQ(result, 0) << host.statusLines.join('\n').toStdString();
+            EXPECT_EQ(Buffer(changed.size()), changed);
+            const QStringList told = host.statusLines.filter(file
+                                                             + " is an older version. It was loaded as it is and "
+                                                               "will be converted when it is loaded in supervisor "
+                                                               "mode.");
+            if (operatorMode) {
+                EXPECT_EQ(ReadAll(file), older);
+                EXPECT_FALSE(QFileInfo::exists(backup));
+                EXPECT_EQ(told.size(), 1) << host.statusLines.join('\n').toStdString();
+            } else {
+                EXPECT_EQ(ReadAll(backup), older);
+                EXPECT_TRUE(told.isEmpty());
+                // Saved again in the current version, but for the command
+                // line, where the operator saves it (Save or SaveAs).
+                EXPECT_EQ(ReadAll(file).startsWith("TarvoJob 2\n"), c.origin != Origin::CommandLine);
+            }
+        }
+    }
+    data().bStartInOperatorMode = false;
+}
+
+// The backup of an older job is written from the bytes its load read, not
+// from the file read again: whatever is put in the job's place after the
+// load's read (another job, a FIFO, a link to /dev/zero) neither blocks the
+// station nor becomes the backup.
+TEST_F(JobFilesTest, AnOlderJobsBackupHoldsWhatItsLoadReadWhateverTookItsPlace)
+{
+    const QString path = tempPath("jobs/plain.qx");
+    SaveJob(path, QByteArray(32, '\x41'));
+    const QByteArray older = OlderCopy(path, QByteArray(32, '\x42'));
+    const QByteArray otherJob = ReadAll(path);
+    struct Case
+    {
+        const char* name;
+        std::function<void(const QString&)> swapIn;
+    };
+    const Case cases[] = {
+        {"another job", [&](const QString& file) { WriteAll(file, otherJob); }},
+        {"a FIFO", [](const QString& file) { ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0600), 0); }},
+        {"a link to /dev/zero", [](const QString& file) { ASSERT_TRUE(QFile::link("/dev/zero", file)); }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        for (const bool client : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (client ? ", a client's load" : ", Load Job"));
+            const QString file = tempPath(QStringLiteral("jobs/swapped%1.qx").arg(++n));
+            const QString backup = tempPath(QStringLiteral("jobs/swapped%1_Backup.qx").arg(n));
+            WriteAll(file, older);
+            swapper->swapFile = file;
+            swapper->swapTo = older; // replaced at once below
+            swapper->afterSwap = [&] {
+                QFile::remove(file);
+                c.swapIn(file);
+            };
+            qint32 result = -1;
+            if (client) {
+                const NobodyThere call;
+                result = jobs->Load(JobFiles::Origin::Client, file);
+            } else {
+                ui().Answer(vb::vbOK); // the older-version note
+                result = jobs->Load(JobFiles::Origin::OperatorDialog, file);
+            }
+            swapper->afterSwap = nullptr;
+            EXPECT_EQ(swapper->swaps, 1);
+            swapper->swaps = 0;
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(ReadAll(backup), older);
+            EXPECT_TRUE(host.statusLines.filter("could not be written").isEmpty())
+                << host.statusLines.join('\n').toStdString();
+        }
+    }
 }
 
 TEST_F(JobFilesTest, ARefusedOrFailedSaveReportsNoSaveAndKeepsTheJobName)
