@@ -8,6 +8,7 @@
 #include "JobFile.h"
 #include "TestEnv.h"
 
+#include "automation/ClientCallSilence.h"
 #include "engine/H950HdlrControl.h"
 #include "engine/QXPgmrControl.h"
 #include "mainwindow/JobFiles.h"
@@ -577,6 +578,21 @@ TEST_F(JobFilesTest, AnOlderJobsBackupHoldsWhatItsLoadReadWhateverTookItsPlace)
     }
 }
 
+// A FIFO picked in Load A Job's dialog is refused at once (nothing waits for
+// a writer), and the operator is told in a box and a status line naming it.
+TEST_F(JobFilesTest, AFifoPickedAsAJobIsRefusedAndTold)
+{
+    const QString fifo = tempPath("jobs/pipe.qx");
+    ASSERT_TRUE(QDir().mkpath(tempPath("jobs")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ui().Answer(fifo);     // the open dialog
+    ui().Answer(vb::vbOK); // the refusal
+    EXPECT_NE(jobs->Load(JobFiles::Origin::OperatorDialog), 0);
+    const QString line = "Failed to load " + fifo + ". It is not a job file or the file is corrupted.";
+    EXPECT_EQ(host.statusLines, QStringList{line});
+    EXPECT_TRUE(ui().Shown().last().contains(line)) << ui().Shown().last().toStdString();
+}
+
 TEST_F(JobFilesTest, ARefusedOrFailedSaveReportsNoSaveAndKeepsTheJobName)
 {
     data().strJobName = tempPath("jobs/current.qx");
@@ -801,6 +817,24 @@ TEST_F(JobFilesLockTest, AClientsLoadTakesASoundSetupWithoutItsReportAndRefusesA
     EXPECT_NE(LoadForClient(older), 0);
     EXPECT_EQ(host.passwordPrompts, 0);
     EXPECT_TRUE(engine().CheckSealbookPassword(QStringLiteral("station")));
+}
+
+// A client's job-file load asks what the station's SilentClientJobs switch
+// says, as every client call does: on, nobody is asked (the report is not
+// shown); at 0, the operator confirms the setup as for Load A Job.
+TEST_F(JobFilesLockTest, TheSilentClientJobsSwitchGovernsAClientsJobLoad)
+{
+    const QString path = tempPath("jobs/locked.qx");
+    SaveLockedJob(path, QByteArray(64, '\x11'));
+    for (const bool silent : {true, false}) {
+        SCOPED_TRACE(silent ? "switch on" : "switch at 0");
+        SetSilentClientJobs(silent);
+        host.reports.clear();
+        const ClientCallSilence call;
+        EXPECT_EQ(jobs->Load(JobFiles::Origin::Client, path), 0);
+        EXPECT_EQ(host.reports.size(), silent ? 0 : 1);
+    }
+    SetSilentClientJobs(true);
 }
 
 } // namespace
