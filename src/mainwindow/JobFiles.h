@@ -121,18 +121,6 @@ public:
     // none. result 0, or 150 when the file was not accepted as a job.
     void LoadQxFile(const QString& file, const QString& title, qint32& result);
     void LoadJob(const QString& file, qint32& result);
-    // The engine's load of a job file (its answer: 0, 50 an older file, else
-    // refused), with an older file's lock checked before the engine takes
-    // it: every path that loads a job goes through here. The file is read
-    // once: the engine opens it (its answer tells an older file) and the
-    // load takes what that open read, so a file replaced meanwhile is not
-    // loaded unchecked. A refusal is told in a status line.
-    qint32 LoadJobFile(const QString& file);
-    // Opens a job file to see what it is (the engine's answer: 0, 50 an
-    // older file, else not opened) and keeps it open for LoadJobFile of the
-    // same file, which then takes what was read; CloseJobFile otherwise.
-    qint32 OpenJobFile(const QString& file);
-    void CloseJobFile();
     // useGiven 0 shows the file dialog; 1 (automation) also skips the note.
     // ok: a job was loaded or saved.
     void ExecLoadJobCmd(qint32 useGiven, const QString& file, bool& ok);
@@ -207,6 +195,18 @@ private:
     void CheckLinkedDataPattern(bool& ok);
     void BackUpOlderSKFiles(bool& ok);
     void BackUpFile(const QString& file, const QByteArray& bytes, bool& ok);
+    // The engine's load of a job file (its answer: 0, 50 an older file, else
+    // refused), with an older file's lock checked before the engine takes
+    // it: every origin's load goes through here. The file is read
+    // once: the engine opens it (its answer tells an older file) and the
+    // load takes what that open read, so a file replaced meanwhile is not
+    // loaded unchecked. A refusal is told in a status line.
+    qint32 LoadJobFile(const QString& file);
+    // Opens a job file to see what it is (the engine's answer: 0, 50 an
+    // older file, else not opened) and keeps it open for LoadJobFile of the
+    // same file, which then takes what was read; CloseJobFile otherwise.
+    qint32 OpenJobFile(const QString& file);
+    void CloseJobFile();
     // The door's ways, by origin.
     qint32 LoadWholeJob(const QString& file);
     qint32 LoadNamedAtStart(const QString& file);

@@ -1056,7 +1056,8 @@ TEST_F(JobFilesLockTest, AJobReplacedAfterItsReadLoadsOrRefusesWhatWasRead)
     const Path paths[] = {
         {"Load Job", [&] { return LoadThroughLoadJob(path); }, 1, 1},
         {"a job named at start-up", [&] { return LoadAtStartUp(path); }, 1, 1},
-        {"the last job taken back at start-up", [&] { return jobs->LoadJobFile(path) == 0; }, 1, 1},
+        {"the last job taken back at start-up", [&] { return jobs->Load(JobFiles::Origin::StartUpReload, path) == 0; },
+         1, 1},
         {"a client", [&] { return LoadForClient(path) == 0; }, 0, 0},
         {"an auto file naming it",
          [&] {
