@@ -819,6 +819,49 @@ TEST_F(JobFilesLockTest, AClientsLoadTakesASoundSetupWithoutItsReportAndRefusesA
     EXPECT_TRUE(engine().CheckSealbookPassword(QStringLiteral("station")));
 }
 
+// The handler's older auto file naming an older job: in operator mode both
+// are taken as they are (no backup, nothing converted), each told in a status
+// line; in supervisor mode both are backed up as their loads read them and
+// the job is saved in the current version.
+TEST_F(JobFilesLockTest, AnOlderAutoFileAndItsJobAreConvertedOnlyInSupervisorMode)
+{
+    const QString job = tempPath("jobs/line4.qx");
+    const QString autoFile = tempPath("jobs/line4.qxa");
+    SaveJob(job, QByteArray(64, '\x11'));
+    data().udtHandlerType = 1;
+    qint32 result = -1;
+    jobs->SaveSKAutoFile(autoFile, result, true);
+    ASSERT_EQ(result, 0) << ui().Shown().join('\n').toStdString();
+    const QByteArray olderJob = OlderCopy(job, QByteArray(64, '\x66'));
+    WriteAll(job, olderJob);
+    const QByteArray olderAuto = OlderAutoFileFor(autoFile, job);
+    for (const bool operatorMode : {true, false}) {
+        SCOPED_TRACE(operatorMode ? "operator mode" : "supervisor mode");
+        WriteAll(job, olderJob);
+        WriteAll(autoFile, olderAuto);
+        QFile::remove(tempPath("jobs/line4_Backup.qx"));
+        QFile::remove(tempPath("jobs/line4_Backup.qxa"));
+        data().bStartInOperatorMode = operatorMode;
+        host.statusLines.clear();
+        if (!operatorMode)
+            ui().Answer(vb::vbOK); // the older-version note
+        EXPECT_EQ(jobs->Load(JobFiles::Origin::Handler, autoFile), 0) << events.texts.join('\n').toStdString();
+        EXPECT_EQ(ReadAll(autoFile), olderAuto);
+        EXPECT_EQ(host.statusLines.filter("is an older version. It was loaded as it is").size(), operatorMode ? 2 : 0)
+            << host.statusLines.join('\n').toStdString();
+        if (operatorMode) {
+            EXPECT_EQ(ReadAll(job), olderJob);
+            EXPECT_FALSE(QFileInfo::exists(tempPath("jobs/line4_Backup.qx")));
+            EXPECT_FALSE(QFileInfo::exists(tempPath("jobs/line4_Backup.qxa")));
+        } else {
+            EXPECT_EQ(ReadAll(tempPath("jobs/line4_Backup.qx")), olderJob);
+            EXPECT_EQ(ReadAll(tempPath("jobs/line4_Backup.qxa")), olderAuto);
+            EXPECT_TRUE(ReadAll(job).startsWith("TarvoJob 2\n"));
+        }
+    }
+    data().bStartInOperatorMode = false;
+}
+
 // A client's job-file load asks what the station's SilentClientJobs switch
 // says, as every client call does: on, nobody is asked (the report is not
 // shown); at 0, the operator confirms the setup as for Load A Job.
