@@ -197,7 +197,8 @@ private:
     qint32 refuseJob(const QString& file, const QString& reason);
     qint32 refuseDataPattern(const QString& file, const QString& dataFile, const QString& reason);
     // The load of a job file read and sealed: checked whole, then taken.
-    qint32 takeJob(const QString& path, std::optional<JobFile> job, qint32 seal, const FileStamp& stamp);
+    qint32 takeJob(const QString& path, std::optional<JobFile> job, qint32 seal, const FileStamp& stamp,
+                   QByteArray bytes);
     // What a load changes, kept before it changes anything and put back
     // when the job is not taken after all: the device, every stored
     // setting, the buffer, the serialization, the Sealbook settings, the

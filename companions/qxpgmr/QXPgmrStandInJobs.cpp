@@ -171,6 +171,7 @@ struct QXPgmrStandIn::JobState
     QString openPath;
     FileStamp openStamp;
     qint32 openFileSeal = 0;
+    QByteArray openBytes; // the bytes that open read
     // The file last opened to be read and closed again, for a load of the
     // same file while its stamp shows it untouched since.
     struct Peeked
@@ -179,10 +180,14 @@ struct QXPgmrStandIn::JobState
         FileStamp stamp;
         qint32 seal = 0;
         JobFile job;
+        QByteArray bytes;
     };
     std::optional<Peeked> peeked;
     // The job being loaded (its import reads from it) or saved (its export
     // writes into it).
+    // The bytes of the job file the last load took, as it read them: the
+    // host backs up an older file from these, never by reading it again.
+    QByteArray loadedBytes;
     const JobFile* loading = nullptr;
     JobFile* saving = nullptr;
     bool readStepFailed = false;
@@ -267,6 +272,7 @@ void QXPgmrStandIn::bindJobs()
         m_jobs->openPath = path;
         m_jobs->openStamp = stamp;
         m_jobs->openFileSeal = JobFile::SealValue(bytes);
+        m_jobs->openBytes = std::move(bytes);
         return QVariant(old ? kJobOldVersion : kJobOk);
     });
     Answer(CreateSealbookFile, [this](InvokeKind, QVariantList& args) {
@@ -294,8 +300,8 @@ void QXPgmrStandIn::bindJobs()
         // file that follows (the host opens a job to see what it is).
         m_jobs->peeked.reset();
         if (m_jobs->open && m_jobs->createdPath.isEmpty() && !m_jobs->openPath.isEmpty())
-            m_jobs->peeked =
-                JobState::Peeked{m_jobs->openPath, m_jobs->openStamp, m_jobs->openFileSeal, std::move(*m_jobs->open)};
+            m_jobs->peeked = JobState::Peeked{m_jobs->openPath, m_jobs->openStamp, m_jobs->openFileSeal,
+                                              std::move(*m_jobs->open), std::move(m_jobs->openBytes)};
         if (m_jobs->open && !m_jobs->createdPath.isEmpty()) {
             QString reason;
             if (!JobFile::Write(m_jobs->createdPath, m_jobs->open->Serialize(), reason)) {
@@ -307,6 +313,7 @@ void QXPgmrStandIn::bindJobs()
         m_jobs->open.reset();
         m_jobs->createdPath.clear();
         m_jobs->openPath.clear();
+        m_jobs->openBytes.clear();
         return QVariant();
     });
 
@@ -381,6 +388,12 @@ void QXPgmrStandIn::bindJobs()
     Answer(SealbookLoadValue111, [this](InvokeKind, QVariantList&) {
         const bool openAuto = m_jobs->open && m_jobs->createdPath.isEmpty();
         return QVariant(openAuto ? m_jobs->openSeal : m_jobs->lastSeal);
+    });
+    // The bytes of the Sealbook file open to be read, else of the job file
+    // the last load took; empty when there are none.
+    Answer(SealbookFileBytes, [this](InvokeKind, QVariantList&) {
+        const bool openRead = m_jobs->open && m_jobs->createdPath.isEmpty() && !m_jobs->openPath.isEmpty();
+        return QVariant(openRead ? m_jobs->openBytes : m_jobs->loadedBytes);
     });
     Answer(SealbookAutoValue110, [this](InvokeKind, QVariantList&) {
         // The open auto file is sound: it is one, and names its job.
@@ -580,6 +593,7 @@ qint32 QXPgmrStandIn::failJobPartWay(const QString& file, const QString& reason,
 
 qint32 QXPgmrStandIn::loadJob(const QString& path)
 {
+    m_jobs->loadedBytes.clear();
     if (const qint32 fault = FaultPlan::Read(EngineFolder()).Code(QStringLiteral("jobload"))) {
         refuseJob(path, QStringLiteral("the engine failed (fault plan)"));
         return fault;
@@ -598,10 +612,12 @@ qint32 QXPgmrStandIn::loadJob(const QString& path)
         job = std::move(m_jobs->open);
         seal = m_jobs->openFileSeal;
         stamp = m_jobs->openStamp;
+        QByteArray bytes = std::move(m_jobs->openBytes);
         m_jobs->open.reset();
         m_jobs->openPath.clear();
+        m_jobs->openBytes.clear();
         m_jobs->peeked.reset();
-        return takeJob(path, std::move(job), seal, stamp);
+        return takeJob(path, std::move(job), seal, stamp, std::move(bytes));
     }
     // Stamped before the read: a file changed while it is read does not
     // pass for the one read. A file the host has just opened and closed is
@@ -610,22 +626,24 @@ qint32 QXPgmrStandIn::loadJob(const QString& path)
     stamp = FileStamp::Now(path);
     std::optional<JobState::Peeked> peeked = std::move(m_jobs->peeked);
     m_jobs->peeked.reset();
+    QByteArray bytes;
     if (peeked && peeked->path == path && peeked->stamp.trusted() && peeked->stamp.sameFile(stamp)) {
         job = std::move(peeked->job);
         seal = peeked->seal;
         stamp = peeked->stamp;
+        bytes = std::move(peeked->bytes);
     } else {
-        QByteArray bytes;
         job = JobFile::Read(path, reason, &bytes);
         seal = JobFile::SealValue(bytes);
     }
     peeked.reset();
     if (!job)
         return refuseJob(path, reason);
-    return takeJob(path, std::move(job), seal, stamp);
+    return takeJob(path, std::move(job), seal, stamp, std::move(bytes));
 }
 
-qint32 QXPgmrStandIn::takeJob(const QString& path, std::optional<JobFile> job, qint32 seal, const FileStamp& stamp)
+qint32 QXPgmrStandIn::takeJob(const QString& path, std::optional<JobFile> job, qint32 seal, const FileStamp& stamp,
+                              QByteArray bytes)
 {
     if (job->ValueOr(kJobInfo, QStringLiteral("QXType")) != QLatin1String("SK"))
         return refuseJob(path, QStringLiteral("it is not a job file"));
@@ -766,6 +784,7 @@ qint32 QXPgmrStandIn::takeJob(const QString& path, std::optional<JobFile> job, q
     if (rejected == 1)
         return failJobPartWay(path, QStringLiteral("its setup was rejected"), kJobRejected, *undo);
 
+    m_jobs->loadedBytes = std::move(bytes);
     if (settings.startInOperatorMode) {
         bool refused = false;
         RaiseEvent.SealbookModeChanged(false, refused);

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 namespace jobbackups {
 
@@ -16,18 +17,27 @@ QString MakeBackupName(const QString& file)
     return file.left(dot) + QStringLiteral("_Backup") + file.mid(dot);
 }
 
-bool CopyOver(const QString& file, const QString& backup)
+bool WriteBackup(const QString& backup, const QByteArray& bytes, QString& error)
 {
-    if (QFileInfo::exists(backup) || QFileInfo(backup).isSymLink()) {
-        QFile old(backup);
-        old.setPermissions(old.permissions() | QFileDevice::WriteOwner);
-        if (!old.remove())
-            return false;
-    }
-    if (!QFile::copy(file, backup))
+    // A read-only backup the operator chose to overwrite is replaced, not
+    // written into: the new file is written beside it and renamed over it.
+    QSaveFile file(backup);
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly)) {
+        error = file.errorString();
         return false;
-    QFile copy(backup);
-    copy.setPermissions(copy.permissions() | QFileDevice::WriteOwner);
+    }
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        error = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        error = file.errorString();
+        return false;
+    }
+    QFile written(backup);
+    written.setPermissions(written.permissions() | QFileDevice::WriteOwner);
     return true;
 }
 

@@ -3,6 +3,7 @@
 // Backup copies of older Sealbook files, made before they are converted:
 // "line4.qx" is kept as "line4_Backup.qx" beside it.
 
+#include <QByteArray>
 #include <QString>
 
 namespace jobbackups {
@@ -12,9 +13,12 @@ namespace jobbackups {
 // at its end. "" for "".
 QString MakeBackupName(const QString& file);
 
-// Copies file over backup (which may exist): False, leaving the original as
-// it was, when the copy could not be made. The copy is left writable.
-bool CopyOver(const QString& file, const QString& backup);
+// Writes bytes (the job file as the load read it) as backup, atomically:
+// the backup is whole or, on False with the reason in error, what was there
+// before. The job file itself is not opened, so a file swapped in after the
+// load (a FIFO, a link to a device) can neither block nor stand in for it.
+// The backup is left writable by its owner.
+bool WriteBackup(const QString& backup, const QByteArray& bytes, QString& error);
 
 // True for a file its owner may not write, by its permission bits: the
 // answer is the same for every user, root included, who could write it

@@ -98,44 +98,274 @@ void JobFiles::LockForEngine(bool locked)
     m_host.EnableMenus(true);
 }
 
+// --- the one door of a job-file load ---
+
+namespace {
+
+// What each origin of a job-file load does around the engine's load: the
+// rest (what is asked, told and written) follows from whether anyone is
+// there to answer and from the mode the load is made in.
+struct OriginRule
+{
+    JobFiles::Origin origin;
+    bool handlerWaits;      // the automatic handler waits while it runs
+    bool keepsFolder;       // the dialogs start in the job's folder next time
+    bool tellsRefusalInBox; // a refusal is also shown (the operator chose the file)
+};
+const OriginRule kOriginRules[] = {
+    {.origin = JobFiles::Origin::OperatorDialog, .handlerWaits = true, .keepsFolder = true, .tellsRefusalInBox = true},
+    {.origin = JobFiles::Origin::CommandLine},
+    {.origin = JobFiles::Origin::StartUpReload},
+    {.origin = JobFiles::Origin::Client, .handlerWaits = true, .keepsFolder = true},
+    {.origin = JobFiles::Origin::ClientJob},
+    {.origin = JobFiles::Origin::Handler},
+    {.origin = JobFiles::Origin::EngineRequest},
+};
+
+const OriginRule& RuleOf(JobFiles::Origin origin)
+{
+    for (const OriginRule& rule : kOriginRules) {
+        if (rule.origin == origin)
+            return rule;
+    }
+    return kOriginRules[0];
+}
+
+} // namespace
+
+qint32 JobFiles::Load(Origin origin, const QString& file)
+{
+    // Decided once for the whole load, whichever step asks: whether anyone
+    // is there to answer its boxes (the UI service knows: a client's call or
+    // job on an unattended station has nobody), and the mode it is made in
+    // (operator mode takes a job as it is and writes nothing).
+    const LoadContext outer = m_load;
+    const auto restore = qScopeGuard([&] { m_load = outer; });
+    m_load = LoadContext{};
+    m_load.origin = origin;
+    m_load.attended = Attended();
+    m_load.operatorMode = pgmrData().bStartInOperatorMode;
+    m_load.inDoor = true;
+
+    switch (origin) {
+    case Origin::CommandLine: return LoadNamedAtStart(file);
+    case Origin::StartUpReload: return ReloadLastJob(file);
+    case Origin::Handler: return LoadHandlersAutoFile(file);
+    case Origin::OperatorDialog:
+    case Origin::Client:
+    case Origin::ClientJob:
+    case Origin::EngineRequest: break;
+    }
+    return LoadWholeJob(file);
+}
+
 void JobFiles::ExecLoadJobCmd(qint32 useGiven, const QString& file, bool& ok)
 {
-    HandlerBusy(true);
-    QString name = file;
-    QString title = QFileInfo(file).fileName();
-    if (useGiven == 0) {
-        FileDialogRequest request;
-        request.title = QStringLiteral("Open");
-        request.filter = QtFileFilter(kJobFilter);
-        request.initialDir = pgmrData().JobDialogFolder();
-        name = Ui().GetOpenFileName(request);
-        title = QFileInfo(name).fileName();
-    }
-    qint32 result = 0;
-    m_operatorLoad = useGiven == 0;
-    LoadQxFile(name, title, result);
-    m_operatorLoad = false;
-    // Nothing loaded (a cancelled dialog, an empty name) is no success: an
-    // automation client must not hear of a load that did not happen.
-    ok = result == 0 && !name.isEmpty();
+    ok = Load(useGiven == 0 ? Origin::OperatorDialog : Origin::Client, useGiven == 0 ? QString() : file) == 0;
 }
 
 bool JobFiles::LoadJobForClient(const QString& file)
 {
-    m_forClient = true;
-    const auto done = qScopeGuard([this] { m_forClient = false; });
-    bool ok = false;
-    ExecLoadJobCmd(1, file, ok);
-    return ok;
+    return Load(Origin::Client, file) == 0;
 }
 
 qint32 JobFiles::LoadQxFileForClient(const QString& file)
 {
-    m_forClient = true;
-    const auto done = qScopeGuard([this] { m_forClient = false; });
-    qint32 result = 0;
-    LoadQxFile(file, QString(), result);
+    return Load(Origin::ClientJob, file);
+}
+
+void JobFiles::LoadQxFile(const QString& file, const QString& title, qint32& result)
+{
+    result = Load(title.isEmpty() ? Origin::EngineRequest : Origin::OperatorDialog, file);
+}
+
+void JobFiles::LoadCommandLineJobFile(const QString& file)
+{
+    Load(Origin::CommandLine, file);
+}
+
+void JobFiles::TellRefusal(const QString& file, const QString& reason)
+{
+    // One line per refused load, naming its file: a station running
+    // unattended leaves a trace of which file failed.
+    if (m_load.refusalTold)
+        return;
+    m_load.refusalTold = true;
+    m_refusal = QStringLiteral("Failed to load ") + file + QLatin1Char('.')
+        + (reason.isEmpty() ? QString() : QLatin1Char(' ') + reason);
+    m_host.StatusLine(m_refusal);
+}
+
+bool JobFiles::TakeOlderAsItIs()
+{
+    if (!bOldSKJobFile && !bOldSKAutoFile)
+        return false;
+    if (!m_load.operatorMode)
+        return false;
+    // Operator mode writes no job file: no backup, no conversion; the
+    // supervisor's next load converts it.
+    QStringList files;
+    if (bOldSKAutoFile)
+        files << sOldSKAutoFile;
+    if (bOldSKJobFile)
+        files << sOldSKJobFile;
+    for (const QString& older : std::as_const(files))
+        m_host.StatusLine(QStringLiteral("The Sealbook file ") + older
+                          + QStringLiteral(" is an older version. It was loaded as it is and will be converted when "
+                                           "it is loaded in supervisor mode."));
+    bOldSKJobFile = false;
+    bOldSKAutoFile = false;
+    m_oldJobBytes.clear();
+    m_oldAutoBytes.clear();
+    return true;
+}
+
+qint32 JobFiles::LoadWholeJob(const QString& given)
+{
+    const OriginRule& rule = RuleOf(m_load.origin);
+    if (rule.handlerWaits)
+        HandlerBusy(true);
+    QString file = given;
+    if (m_load.origin == Origin::OperatorDialog && file.isEmpty()) {
+        FileDialogRequest request;
+        request.title = QStringLiteral("Open");
+        request.filter = QtFileFilter(kJobFilter);
+        request.initialDir = pgmrData().JobDialogFolder();
+        file = Ui().GetOpenFileName(request);
+        m_load.dialogShown = true;
+    }
+    qint32 result = kNothingLoaded;
+    ProgrammerClass& data = pgmrData();
+    QString loaded = file;
+    bool backedUp = true;
+    if (!loaded.isEmpty()) {
+        bool runOption = false;
+        Try([&] { runOption = QXProgrammer.RunOption60(); });
+        Try([&] { QXProgrammer.RunOption60(false); });
+        // The dialogs start in the job's folder next time; a load that
+        // names no file title (the engine's request, a client's job) leaves
+        // it empty.
+        const QString oldDir = data.strJobDir;
+        data.strJobDir = rule.keepsFolder ? QFileInfo(loaded).absolutePath() : QString();
+        m_host.EnableMenus(false);
+        m_host.EnableOperations(false);
+        m_host.EnableOperationSettings(false);
+        data.skType = 1;
+
+        m_jobLoadRefusedUntouched = false;
+        LoadJob(loaded, result);
+        if (result == 150) {
+            if (m_jobLoadRefusedUntouched) {
+                // Refused, and the engine and the job's settings are as they
+                // were: the station keeps its job.
+                data.strJobDir = oldDir;
+            } else {
+                // Changed part-way with nothing to go back to (no device
+                // was selected): back to the default configuration.
+                data.strJobName.clear();
+                m_host.RefreshOperationWindow(Refresh::Caption);
+                Try([&] { m_host.ApplyDefaultConfiguration(true); });
+            }
+            TellRefusal(loaded);
+            loaded.clear();
+        }
+        m_host.RefreshOperationWindow(Refresh::OperationSetting);
+        m_host.EnableOperationSettings(true);
+        m_host.EnableOperations(true);
+        m_host.EnableMenus(true);
+        m_host.RefreshOperationWindow(Refresh::ButtonStates);
+        Try([&] { QXProgrammer.RunOption60(runOption); });
+        if (!loaded.isEmpty() && !TakeOlderAsItIs())
+            SKConversionPrompt(backedUp);
+    }
+    HandlerBusy(false);
+
+    // The job is saved again at once, silently; not in operator mode, which
+    // writes no job file, and not over an older file whose backup failed.
+    if (!loaded.isEmpty() && backedUp && !m_load.operatorMode)
+        SilentJobSave();
     return result;
+}
+
+qint32 JobFiles::LoadNamedAtStart(const QString& file)
+{
+    ProgrammerClass& data = pgmrData();
+    // Opened once: a job is loaded from what this open read.
+    qint32 opened = OpenJobFile(file);
+    if (opened == JobLoadResult::OlderVersion)
+        opened = 0;
+    QString type;
+    if (opened == 0)
+        Try([&] {
+            type = QXProgrammer.ReadSealbookValue(QStringLiteral("JobInfo"), QStringLiteral("QXType"), QString());
+        });
+    if (type != QLatin1String("SK"))
+        CloseJobFile();
+    if (opened != 0) {
+        const QFileInfo info(file);
+        TellRefusal(file,
+                    info.isFile() && info.isReadable()
+                        ? QStringLiteral("It is not a job file or the file is corrupted (%1).").arg(opened)
+                        : QStringLiteral("The file cannot be opened."));
+        return opened;
+    }
+    if (type == QLatin1String("SKAuto")) {
+        data.skType = 2;
+        if (!AutomaticHandler(data)) {
+            Ui().MsgBox(
+                QStringLiteral("This is a Sealbook File for auto handler. Please use File/Configure to switch to "
+                               "H950 Mode and load the\r\nSealbook Auto file from the H950 handler window."),
+                vb::vbCritical, QStringLiteral("Mode Error"));
+            return -1;
+        }
+        m_host.StatusLine(QStringLiteral("Loading ") + file + QStringLiteral("..."));
+        qint32 result = 0;
+        LoadSKAutoFileCore(file, result, true);
+        if (result != 0)
+            TellRefusal(file);
+        else
+            m_host.StatusLine(file + QStringLiteral(" loaded."));
+        // Converted once start-up is done (SKConversionPrompt), in
+        // supervisor mode only.
+        TakeOlderAsItIs();
+        return result;
+    }
+    if (type == QLatin1String("SK")) {
+        data.skType = 1;
+        qint32 result = 0;
+        LoadJob(file, result);
+        if (result != 0)
+            TellRefusal(file);
+        TakeOlderAsItIs();
+        return result;
+    }
+    TellRefusal(file,
+                type.isEmpty() ? QStringLiteral("It names no job type.")
+                               : QStringLiteral("Its job type \"") + type + QStringLiteral("\" is not known."));
+    return -1;
+}
+
+qint32 JobFiles::ReloadLastJob(const QString& file)
+{
+    if (file.isEmpty()) {
+        m_host.StatusLine(QStringLiteral("No job file was selected in previous launches! Cannot load any job!"));
+        return kNothingLoaded;
+    }
+    // The engine's answer tells whether the job came back; an older one
+    // came back too, as it is.
+    const qint32 answer = LoadJobFile(file);
+    if (answer != 0 && answer != JobLoadResult::OlderVersion) {
+        TellRefusal(file);
+        return answer;
+    }
+    m_host.StatusLine(QStringLiteral("Job ") + file + QStringLiteral(" loaded."));
+    if (answer == JobLoadResult::OlderVersion) {
+        sOldSKJobFile = file;
+        bOldSKJobFile = true;
+        Try([&] { m_oldJobBytes = QXProgrammer.SealbookFileBytes().toByteArray(); });
+        TakeOlderAsItIs();
+    }
+    return 0;
 }
 
 bool JobFiles::SaveJobForClient(const QString& file)
@@ -163,59 +393,6 @@ int JobFiles::SaveBox(const QString& text, int buttons, const QString& title)
         return vb::vbOK;
     }
     return AppMsgBox(text, buttons, title);
-}
-
-void JobFiles::LoadQxFile(const QString& file, const QString& title, qint32& result)
-{
-    result = 0;
-    ProgrammerClass& data = pgmrData();
-    QString loaded = file;
-    bool backedUp = true;
-    if (!loaded.isEmpty()) {
-        bool runOption = false;
-        Try([&] { runOption = QXProgrammer.RunOption60(); });
-        Try([&] { QXProgrammer.RunOption60(false); });
-        // The dialogs start in the job's folder next time; a caller without
-        // a title (the engine's own request) leaves it empty.
-        const QString oldDir = data.strJobDir;
-        data.strJobDir = title.isEmpty() ? QString() : QFileInfo(loaded).absolutePath();
-        m_host.EnableMenus(false);
-        m_host.EnableOperations(false);
-        m_host.EnableOperationSettings(false);
-        data.skType = 1;
-
-        m_jobLoadRefusedUntouched = false;
-        LoadJob(loaded, result);
-        if (result == 150) {
-            if (m_jobLoadRefusedUntouched) {
-                // Refused, and the engine and the job's settings are as they
-                // were: the station keeps its job.
-                data.strJobDir = oldDir;
-            } else {
-                // Changed part-way with nothing to go back to (no device
-                // was selected): back to the default configuration.
-                data.strJobName.clear();
-                m_host.RefreshOperationWindow(Refresh::Caption);
-                Try([&] { m_host.ApplyDefaultConfiguration(true); });
-            }
-            loaded.clear();
-        }
-        m_host.RefreshOperationWindow(Refresh::OperationSetting);
-        m_host.EnableOperationSettings(true);
-        m_host.EnableOperations(true);
-        m_host.EnableMenus(true);
-        m_host.RefreshOperationWindow(Refresh::ButtonStates);
-        Try([&] { QXProgrammer.RunOption60(runOption); });
-        if (!loaded.isEmpty())
-            SKConversionPrompt(backedUp);
-    }
-    HandlerBusy(false);
-
-    // An older file whose backup failed is not written over by the save.
-    if (!loaded.isEmpty() && backedUp) {
-        // The job is saved again at once, silently.
-        SilentJobSave();
-    }
 }
 
 void JobFiles::SilentJobSave()
@@ -265,6 +442,8 @@ qint32 JobFiles::LoadJobFile(const QString& file)
     m_setupRefused = false;
     m_loadUnderWay = true;
     m_refusal.clear();
+    if (!m_load.inDoor)
+        m_load.refusalTold = false;
     const auto loaded = qScopeGuard([this] {
         m_loadingOlder = false;
         m_setupRefused = false;
@@ -275,7 +454,7 @@ qint32 JobFiles::LoadJobFile(const QString& file)
     // by now.
     if (m_openJob != file) {
         m_jobLoadRefusedUntouched = true;
-        TellRefusedLoad(opened);
+        TellRefusedLoad(file, opened);
         return opened == 0 ? -1 : opened;
     }
     qint32 code = -1;
@@ -283,21 +462,20 @@ qint32 JobFiles::LoadJobFile(const QString& file)
     // The engine has taken (and closed) the open file, or refused it.
     CloseJobFile();
     if (code != 0 && code != JobLoadResult::OlderVersion && m_jobLoadRefusedUntouched && !m_setupRefused)
-        TellRefusedLoad(code);
+        TellRefusedLoad(file, code);
     return code;
 }
 
-void JobFiles::TellRefusedLoad(qint32 code)
+void JobFiles::TellRefusedLoad(const QString& file, qint32 code)
 {
     // A data file linked to the job is named, as the operator can mend it;
     // any other refusal has its reason in the black-box log.
     QString reason;
     if (code == JobLoadResult::DataPatternFile)
         Try([&] { reason = QXProgrammer.ErrorMessageText(code); });
-    m_refusal = QStringLiteral("Failed to load the job. ")
-        + (reason.isEmpty() ? QStringLiteral("It is not a job file or the file is corrupted.") : reason);
-    m_host.StatusLine(m_refusal);
-    if (!reason.isEmpty() && m_operatorLoad && !m_forClient)
+    TellRefusal(file, reason.isEmpty() ? QStringLiteral("It is not a job file or the file is corrupted.") : reason);
+    // The operator who chose the file in the dialog is told in a box too.
+    if (m_load.dialogShown && RuleOf(m_load.origin).tellsRefusalInBox && m_load.attended)
         AppMsgBox(m_refusal, vb::vbCritical, QStringLiteral("Job Loading Error"));
 }
 
@@ -372,6 +550,10 @@ void JobFiles::LoadJob(const QString& file, qint32& result)
     if (older) {
         sOldSKJobFile = file;
         bOldSKJobFile = true;
+        // Backed up from the bytes the load read, not by reading the file
+        // again: what was loaded is what is kept.
+        m_oldJobBytes.clear();
+        Try([&] { m_oldJobBytes = QXProgrammer.SealbookFileBytes().toByteArray(); });
         code = 0;
     }
     Try([&] { QXProgrammer.JobCall275(qint16(older ? 0 : 1)); });
@@ -628,7 +810,7 @@ void JobFiles::ShowJobReport(qint32 type, bool showQXJobPage, bool jobError, boo
         }
         report.rows.append({QStringLiteral("Note"), data.strSKAutoNote + QStringLiteral(" "), 2});
     }
-    if (m_forClient) {
+    if (!m_load.attended) {
         // An automation client's load waits for nobody: a sound setup is
         // taken without the window, and what was taken is logged.
         accepted = !jobError;
@@ -660,7 +842,7 @@ void JobFiles::SealbookLoadingError(qint32& result, qint32 type)
         m_host.ClearDataBuffer();
         const QString text =
             QStringLiteral("The integrity check failed. The manual handler job file is invalid or corrupted.");
-        if (m_forClient)
+        if (!m_load.attended)
             WriteLogInfo(text, true);
         else
             Ui().MsgBox(text, vb::vbCritical, QStringLiteral("Sealbook Loading Error"));
@@ -697,8 +879,8 @@ bool JobFiles::OlderLockOpened()
     Try([&] { locked = QXProgrammer.HasSealbookPassword(); });
     if (!locked)
         return true;
-    // A client cannot give the password: its load is refused, not held.
-    if (m_forClient) {
+    // Nobody there can give the password: the load is refused, not held.
+    if (!m_load.attended) {
         WriteLogInfo(QStringLiteral("The older Sealbook file ") + pgmrData().strJobName
                          + QStringLiteral(" is locked and an automation client cannot give its password. "
                                           "The job was not loaded."),
@@ -743,7 +925,7 @@ void JobFiles::SKConversionPrompt(bool& done)
         parts << part(sOldSKAutoFile,
                       QStringLiteral("To convert to the current version, click Save or SaveAs in the handler window."));
     // A client's load tells it in the log: no box waits for an answer.
-    if (m_forClient)
+    if (!m_load.attended)
         WriteLogInfo(parts.join(QStringLiteral(" ")).replace(crlf, QStringLiteral(" ")), true);
     else
         Ui().MsgBox(parts.join(crlf + crlf), vb::vbInformation, QString());
@@ -755,6 +937,8 @@ void JobFiles::SKConversionPrompt(bool& done)
         bSKJobNeedsSave = bOldSKJobFile;
     bOldSKJobFile = false;
     bOldSKAutoFile = false;
+    m_oldJobBytes.clear();
+    m_oldAutoBytes.clear();
 }
 
 void JobFiles::BackUpOlderSKFiles(bool& ok)
@@ -765,14 +949,14 @@ void JobFiles::BackUpOlderSKFiles(bool& ok)
         failed = true;
         bool backedUp = false;
         if (!sOldSKJobFile.isEmpty())
-            BackUpFile(sOldSKJobFile, backedUp);
+            BackUpFile(sOldSKJobFile, m_oldJobBytes, backedUp);
         failed = !backedUp;
     }
     if (bOldSKAutoFile && !failed) {
         failed = true;
         bool backedUp = false;
         if (!sOldSKAutoFile.isEmpty())
-            BackUpFile(sOldSKAutoFile, backedUp);
+            BackUpFile(sOldSKAutoFile, m_oldAutoBytes, backedUp);
         failed = !backedUp;
     }
     if (!failed) {
@@ -780,7 +964,7 @@ void JobFiles::BackUpOlderSKFiles(bool& ok)
         return;
     }
     // A client's load waits for nobody: the failure goes to the log.
-    if (m_forClient)
+    if (!m_load.attended)
         WriteLogInfo(QStringLiteral("Could not back up older version of Sealbook! (automation client's load)"), true);
     else
         Ui().MsgBox(QStringLiteral("\t!Error!\r\nCould not back up older version of Sealbook!"), vb::vbCritical,
@@ -790,36 +974,50 @@ void JobFiles::BackUpOlderSKFiles(bool& ok)
     bOldSKAutoFile = false;
 }
 
-void JobFiles::BackUpFile(const QString& file, bool& ok)
+void JobFiles::BackUpFile(const QString& file, const QByteArray& bytes, bool& ok)
 {
     const QString backup = jobbackups::MakeBackupName(file);
-    ok = !backup.isEmpty();
+    // Nothing read (the engine kept no bytes of it): nothing to back up, and
+    // the file is not read again to make one.
+    ok = !backup.isEmpty() && !bytes.isEmpty();
     if (!ok)
         return;
-    bool copy = true;
-    if (QFileInfo::exists(backup) && m_forClient) {
+    bool write = true;
+    if (QFileInfo::exists(backup) && !m_load.attended) {
         // A client's load waits for nobody: the backup already there is
         // kept, as it is the one that loses nothing.
         WriteLogInfo(file + QStringLiteral(" backup already exists (") + backup
                          + QStringLiteral("): kept for an automation client's load, not overwritten."),
                      true);
-        copy = false;
+        write = false;
     } else if (QFileInfo::exists(backup)) {
         if (Ui().MsgBox(file + QStringLiteral(" backup already exists!\r\n\t   Overwrite?"), vb::vbYesNo, QString())
             == vb::vbNo) {
-            copy = false;
+            write = false;
         } else if (jobbackups::IsReadOnly(backup) && QFileInfo(backup).isFile()) {
             Ui().MsgBox(backup + QStringLiteral(" is Read-Only and cannot be overwritten."), vb::vbOKOnly, QString());
-            copy = false;
+            write = false;
         }
     }
-    // A copy that fails is a failed backup, not a silent success.
-    if (copy)
-        ok = jobbackups::CopyOver(file, backup);
+    if (!write)
+        return;
+    // A backup that could not be written is a failed backup, told with its
+    // reason, not a silent success.
+    QString error;
+    ok = jobbackups::WriteBackup(backup, bytes, error);
+    if (!ok)
+        m_host.StatusLine(QStringLiteral("The backup ") + backup + QStringLiteral(" of ") + file
+                          + QStringLiteral(" could not be written: ") + error);
 }
 
 void JobFiles::LoadSKAutoFile(const QString& file, qint32& result)
 {
+    result = Load(Origin::Handler, file);
+}
+
+qint32 JobFiles::LoadHandlersAutoFile(const QString& file)
+{
+    qint32 result = -1;
     LoadSKAutoFileCore(file, result, true);
     // Converted and saved again only once loaded: else the engine's state
     // would be written over the job just refused, and a refused older file
@@ -827,10 +1025,15 @@ void JobFiles::LoadSKAutoFile(const QString& file, qint32& result)
     if (result != 0) {
         bOldSKJobFile = false;
         bOldSKAutoFile = false;
-        return;
+        TellRefusal(file);
+        return result;
     }
+    // Operator mode takes the files as they are and writes nothing.
+    if (TakeOlderAsItIs() || m_load.operatorMode)
+        return result;
     SKConversionPrompt();
     SilentJobSave();
+    return result;
 }
 
 void JobFiles::LoadSKAutoFileCore(const QString& file, qint32& result, bool bOpen)
@@ -850,6 +1053,9 @@ void JobFiles::LoadSKAutoFileCore(const QString& file, qint32& result, bool bOpe
         if (result == 50) {
             sOldSKAutoFile = file;
             bOldSKAutoFile = true;
+            // Its backup is made of what this open read.
+            m_oldAutoBytes.clear();
+            Try([&] { m_oldAutoBytes = QXProgrammer.SealbookFileBytes().toByteArray(); });
             result = 0;
         }
     }

@@ -9,6 +9,7 @@
 // and enables the windows around the engine's work, refreshes the operation
 // window and asks the operator. No widget.
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -93,30 +94,43 @@ public:
     JobFiles& operator=(const JobFiles&) = delete;
 
     // --- job files ---
+    // Where a job-file load comes from.
+    enum class Origin {
+        OperatorDialog, // Load Job: the open dialog (or a file already chosen)
+        CommandLine,    // "-SK" at start-up: a job, or an auto file
+        StartUpReload,  // the last job, taken back at a start in operator mode
+        Client,         // an automation client's LoadQxFile
+        ClientJob,      // an automation client's BeginJob with its job file
+        Handler,        // the automatic handler's Sealbook auto file
+        EngineRequest,  // the engine's LoadJobFileRequest
+    };
+    // The one door of a job-file load: every origin comes in here, and the
+    // load decides once what it asks (only when anyone is there to answer:
+    // the UI service says), what it tells (a refusal names its file in one
+    // status line) and what it writes (in operator mode nothing: an older
+    // file is taken as it is; in supervisor mode it is backed up from the
+    // bytes the load read, and the job is saved again). The file may be
+    // empty for the operator's dialog. 0: taken; kNothingLoaded: no file
+    // (a cancelled dialog); else refused (150 for a job, the auto file's
+    // -1 or the engine's code).
+    static constexpr qint32 kNothingLoaded = -1;
+    qint32 Load(Origin origin, const QString& file = QString());
+    // The job named on the command line ("-SK"): Load(CommandLine, file).
+    void LoadCommandLineJobFile(const QString& file);
     // title: the file's name without its folder, "" from a caller that has
     // none. result 0, or 150 when the file was not accepted as a job.
     void LoadQxFile(const QString& file, const QString& title, qint32& result);
     void LoadJob(const QString& file, qint32& result);
-    // The engine's load of a job file (its answer: 0, 50 an older file, else
-    // refused), with an older file's lock checked before the engine takes
-    // it: every path that loads a job goes through here. The file is read
-    // once: the engine opens it (its answer tells an older file) and the
-    // load takes what that open read, so a file replaced meanwhile is not
-    // loaded unchecked. A refusal is told in a status line.
-    qint32 LoadJobFile(const QString& file);
-    // Opens a job file to see what it is (the engine's answer: 0, 50 an
-    // older file, else not opened) and keeps it open for LoadJobFile of the
-    // same file, which then takes what was read; CloseJobFile otherwise.
-    qint32 OpenJobFile(const QString& file);
-    void CloseJobFile();
     // useGiven 0 shows the file dialog; 1 (automation) also skips the note.
     // ok: a job was loaded or saved.
     void ExecLoadJobCmd(qint32 useGiven, const QString& file, bool& ok);
     void ExecSaveJobCmd(qint32 useGiven, const QString& file, bool& ok);
-    // The loads an automation client asks for (ExecLoadJobCmd(1, file) and
-    // LoadQxFile(file, "")): nobody is there to answer, so nothing waits for
-    // an answer. A sound setup is taken without its report and logged; an
-    // older locked job is refused, as its password cannot be given.
+    // The loads an automation client asks for: Load(Client, file) for its
+    // LoadQxFile call, Load(ClientJob, file) for its BeginJob with a file.
+    // While nobody is there to answer (the station's SilentClientJobs
+    // switch, asked through the UI service), nothing waits for an answer: a
+    // sound setup is taken without its report and logged; an older locked
+    // job is refused, as its password cannot be given.
     bool LoadJobForClient(const QString& file);
     qint32 LoadQxFileForClient(const QString& file);
     // The save an automation client asks for (ExecSaveJobCmd(1, file)): its
@@ -180,7 +194,29 @@ private:
     void IsJobSaveRefused(bool checkBuffer, bool& refused);
     void CheckLinkedDataPattern(bool& ok);
     void BackUpOlderSKFiles(bool& ok);
-    void BackUpFile(const QString& file, bool& ok);
+    void BackUpFile(const QString& file, const QByteArray& bytes, bool& ok);
+    // The engine's load of a job file (its answer: 0, 50 an older file, else
+    // refused), with an older file's lock checked before the engine takes
+    // it: every origin's load goes through here. The file is read
+    // once: the engine opens it (its answer tells an older file) and the
+    // load takes what that open read, so a file replaced meanwhile is not
+    // loaded unchecked. A refusal is told in a status line.
+    qint32 LoadJobFile(const QString& file);
+    // Opens a job file to see what it is (the engine's answer: 0, 50 an
+    // older file, else not opened) and keeps it open for LoadJobFile of the
+    // same file, which then takes what was read; CloseJobFile otherwise.
+    qint32 OpenJobFile(const QString& file);
+    void CloseJobFile();
+    // The door's ways, by origin.
+    qint32 LoadWholeJob(const QString& file);
+    qint32 LoadNamedAtStart(const QString& file);
+    qint32 ReloadLastJob(const QString& file);
+    qint32 LoadHandlersAutoFile(const QString& file);
+    // The refusal of file, in one status line for the whole load.
+    void TellRefusal(const QString& file, const QString& reason = QString());
+    // In operator mode an older file loaded is taken as it is: told, and
+    // nothing pending is converted or backed up. True when that happened.
+    bool TakeOlderAsItIs();
     // The lock of an older job being loaded: none, or its password given.
     bool OlderLockOpened();
 
@@ -227,12 +263,24 @@ private:
     // The job file opened by OpenJobFile and left open, with the answer.
     QString m_openJob;
     qint32 m_openAnswer = -1;
-    // The operator's Load Job (the open dialog): a refusal is also shown.
-    bool m_operatorLoad = false;
+    // The load under way, as the door decided it.
+    struct LoadContext
+    {
+        Origin origin = Origin::OperatorDialog;
+        bool inDoor = false;
+        bool attended = true;      // anyone is there to answer its boxes
+        bool operatorMode = false; // the mode it is made in
+        bool dialogShown = false;  // the operator chose the file in the dialog
+        bool refusalTold = false;
+    };
+    LoadContext m_load;
+    // The bytes of the older files pending conversion, as their load read them.
+    QByteArray m_oldJobBytes;
+    QByteArray m_oldAutoBytes;
     // Why the last job load was refused, as the status line says it.
     QString m_refusal;
-    void TellRefusedLoad(qint32 code);
-    // The command under way is an automation client's.
+    void TellRefusedLoad(const QString& file, qint32 code);
+    // The save under way is an automation client's.
     bool m_forClient = false;
     // A box of the save path; for a client, logged and answered OK.
     int SaveBox(const QString& text, int buttons, const QString& title);

@@ -496,18 +496,8 @@ void frmMain::InitializeGui()
     data.udtPgmrType = gbChiseloEdition || ProgrammerClass::IsVexalModel(model) ? 22 : 12;
 
     // The last job comes back when the station starts in operator mode.
-    if (data.bAutoLoadJob && data.bStartInOperatorMode) {
-        if (!data.strJobName.isEmpty()) {
-            // The engine's answer tells whether the job came back.
-            const qint32 answer = m_jobFiles->LoadJobFile(data.strJobName);
-            frmP->AddStatusTextLine(answer == 0
-                                        ? QStringLiteral("Job ") + data.strJobName + QStringLiteral(" loaded.")
-                                        : QStringLiteral("Failed to load ") + data.strJobName + QStringLiteral("."));
-        } else {
-            frmP->AddStatusTextLine(
-                QStringLiteral("No job file was selected in previous launches! Cannot load any job!"));
-        }
-    }
+    if (data.bAutoLoadJob && data.bStartInOperatorMode)
+        m_jobFiles->Load(JobFiles::Origin::StartUpReload, data.strJobName);
 
     SetSKMode(data.bStartInOperatorMode);
     bInitialized = true;
@@ -540,55 +530,7 @@ void frmMain::InitializeGui()
 
 void frmMain::LoadCommandLineJobFile(const QString& file)
 {
-    ProgrammerClass& data = pgmrData();
-    // A job named on the command line that cannot be taken is told, naming
-    // the file and why; the station keeps the job it had.
-    const auto refuse = [&](const QString& reason) {
-        frmP->AddStatusTextLine(QStringLiteral("Failed to load ") + file + QStringLiteral(": ") + reason);
-    };
-    // Opened once: a job is loaded from what this open read.
-    qint32 opened = m_jobFiles->OpenJobFile(file);
-    if (opened == 50)
-        opened = 0;
-    QString type;
-    if (opened == 0)
-        Try([&] {
-            type = QXProgrammer.ReadSealbookValue(QStringLiteral("JobInfo"), QStringLiteral("QXType"), QString());
-        });
-    if (type != QLatin1String("SK"))
-        m_jobFiles->CloseJobFile();
-    if (opened != 0) {
-        const QFileInfo info(file);
-        refuse(info.isFile() && info.isReadable()
-                   ? QStringLiteral("it is not a job file or the file is corrupted (%1).").arg(opened)
-                   : QStringLiteral("the file cannot be opened."));
-        return;
-    }
-
-    if (type == QLatin1String("SKAuto")) {
-        data.skType = 2;
-        if (data.udtHandlerType == 1 || data.udtHandlerType == 2) {
-            frmP->AddStatusTextLine(QStringLiteral("Loading ") + file + QStringLiteral("..."));
-            qint32 result = 0;
-            LoadSKAutoFileCore(file, result, true);
-            frmP->AddStatusTextLine(result != 0 ? QStringLiteral("Failed to load ") + file + QStringLiteral(".")
-                                                : file + QStringLiteral(" loaded."));
-        } else {
-            Ui().MsgBox(
-                QStringLiteral("This is a Sealbook File for auto handler. Please use File/Configure to switch to "
-                               "H950 Mode and load the\r\nSealbook Auto file from the H950 handler window."),
-                vb::vbCritical, QStringLiteral("Mode Error"));
-        }
-    } else if (type == QLatin1String("SK")) {
-        data.skType = 1;
-        qint32 result = 0;
-        LoadJob(file, result);
-        if (result != 0)
-            frmP->AddStatusTextLine(QStringLiteral("Failed to load ") + file + QStringLiteral("."));
-    } else {
-        refuse(type.isEmpty() ? QStringLiteral("it names no job type.")
-                              : QStringLiteral("its job type \"") + type + QStringLiteral("\" is not known."));
-    }
+    m_jobFiles->LoadCommandLineJobFile(file);
 }
 
 void frmMain::SaveStartUpWorkingDirectory()
@@ -632,7 +574,7 @@ void frmMain::RefuseCommandLineChangesInOperatorMode()
             continue;
         const QString line = QLatin1String(o.option) + QLatin1Char(' ') + value
             + QStringLiteral(" refused: the job cannot be changed in operator mode.");
-        WriteLogInfo(line, true);
+        // The status line goes to the black-box log too: once.
         frmP->AddStatusTextLine(line);
         o.giveUp(QString());
     }

@@ -644,8 +644,7 @@ void frmMain::QXProgrammer_LoadJobFileRequest(const QString& file)
 {
     if (RefuseDuringRun(QStringLiteral("Loading the job ") + file))
         return;
-    qint32 result = 0;
-    LoadQxFile(file, QString(), result);
+    m_jobFiles->Load(JobFiles::Origin::EngineRequest, file);
 }
 
 void frmMain::QXProgrammer_ExecuteOperationRequest()

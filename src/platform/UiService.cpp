@@ -1,5 +1,6 @@
 #include "UiService.h"
 
+#include "BoxSpan.h"
 #include "PrintTarget.h"
 #include "QtUiService.h"
 #include "ScriptedUiService.h"
@@ -155,4 +156,9 @@ QString WithDefaultExtension(const QString& path, const QString& extension, cons
 QString UiService::GetSaveFileName(const FileDialogRequest& request)
 {
     return WithDefaultExtension(AskSaveFileName(request), request.defaultExtension, request.filter);
+}
+
+bool Attended()
+{
+    return BoxSpan::UnattendedNow() == nullptr;
 }

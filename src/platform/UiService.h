@@ -129,5 +129,10 @@ protected:
 // The process-wide service. Until one is installed the Qt service is used,
 // or the scripted one when TARVO_UI_SCRIPT is set (see UiScript).
 UiService& Ui();
+// Whether anyone is there to answer a box now: False while the innermost
+// span of work says nobody is (BoxSpan::Unattended: a client's call or job
+// on a station that runs them unattended). Work that decides once what it
+// will ask asks here.
+bool Attended();
 // Installs a service; returns the previous one (tests restore it).
 std::unique_ptr<UiService> SetUi(std::unique_ptr<UiService> service);

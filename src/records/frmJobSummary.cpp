@@ -91,7 +91,9 @@ void frmJobSummary::Form_Load()
     if (m_report->RecordAttempted() && !m_report->RecordWritten()) {
         const QString message =
             QStringLiteral("The job record could not be written to %1").arg(m_report->RecordError());
-        WriteLogInfo(message, true);
+        // Logged once: an unshown box reaches the log by itself.
+        if (!AppMsgBoxUnshown())
+            WriteLogInfo(message, true);
         AppMsgBox(message, vb::vbOKOnly + vb::vbExclamation, QStringLiteral("Job Summary"));
     }
     WriteLogInfo(ReportText(), true);

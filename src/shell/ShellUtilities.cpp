@@ -48,7 +48,8 @@ int TextAreaWidth(QWidget* control)
         QStyleOptionFrame option;
         option.initFrom(edit);
         option.rect = edit->rect();
-        option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+        option.lineWidth =
+            edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
         option.midLineWidth = 0;
         option.state |= QStyle::State_Sunken;
         const QRect contents = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
@@ -100,7 +101,8 @@ qint32 HexTextToLong(const QString& text)
     if (!known || !ParseDigits(digits, radix, &value)) {
         // Callers put "&H" in front of what the operator typed: quote the typing.
         if (upper.size() >= 2)
-            Ui().MsgBox(QStringLiteral("The data '") + upper.mid(2) + QStringLiteral("' is not valid! Please check your input"),
+            Ui().MsgBox(QStringLiteral("The data '") + upper.mid(2)
+                            + QStringLiteral("' is not valid! Please check your input"),
                         vb::vbCritical, QStringLiteral("Input Error"));
         return 0;
     }
@@ -155,7 +157,9 @@ qint32 CountLoadedForms(const QString& name)
             if (child->isWindow() || qobject_cast<QMdiSubWindow*>(child))
                 windows.insert(child);
     }
-    const auto named = [&name](const QWidget* w) { return w && w->objectName().compare(name, Qt::CaseInsensitive) == 0; };
+    const auto named = [&name](const QWidget* w) {
+        return w && w->objectName().compare(name, Qt::CaseInsensitive) == 0;
+    };
     qint32 count = 0;
     for (QWidget* w : windows) {
         // A frame child counts once, named by its frame or by the form in it.
@@ -167,7 +171,10 @@ qint32 CountLoadedForms(const QString& name)
     return count;
 }
 
-bool IsFormLoaded(const QString& name) { return CountLoadedForms(name) >= 1; }
+bool IsFormLoaded(const QString& name)
+{
+    return CountLoadedForms(name) >= 1;
+}
 
 // The message box every window uses, and the top of a window's owner chain.
 
@@ -182,6 +189,12 @@ MessageBoxRoute& Route()
 void SetMessageBoxRoute(MessageBoxRoute route)
 {
     Route() = std::move(route);
+}
+
+bool AppMsgBoxUnshown()
+{
+    const MessageBoxRoute& route = Route();
+    return (route.silent && route.statusLine && route.silent()) || !Attended();
 }
 
 int AppMsgBox(const QString& prompt, int buttons, const QString& title, const QString& helpFile, int context)

@@ -54,6 +54,11 @@ void SetMessageBoxRoute(MessageBoxRoute route);
 int AppMsgBox(const QString& prompt, int buttons = 0, const QString& title = QString(),
               const QString& helpFile = QString(), int context = 0);
 
+// True while AppMsgBox shows no box: its text goes to the status line (the
+// engine's silent mode) or, with nobody there to answer (the UI service),
+// is told as unshown; both reach the black-box log already.
+bool AppMsgBoxUnshown();
+
 // The program's icon (the "IDI_MAIN" picture of its resources), and its
 // picture.
 QIcon AppIcon();

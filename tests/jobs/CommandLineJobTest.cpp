@@ -101,18 +101,18 @@ TEST_F(CommandLineJobTest, AJobFileLoadsAndOneThatCannotBeTakenIsToldAndChangesN
         const char* file;
         const char* reason;
     } cases[] = {
-        {"missing.qx", "the file cannot be opened."},
-        {"damaged.qx", "it is not a job file or the file is corrupted (1)."},
-        {"text.qx", "it is not a job file or the file is corrupted (1)."},
-        {"othertype.qx", "its job type \"Pattern\" is not known."},
-        {"notype.qx", "it names no job type."},
+        {"missing.qx", "The file cannot be opened."},
+        {"damaged.qx", "It is not a job file or the file is corrupted (1)."},
+        {"text.qx", "It is not a job file or the file is corrupted (1)."},
+        {"othertype.qx", "Its job type \"Pattern\" is not known."},
+        {"notype.qx", "It names no job type."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         const QString file = tempPath(QLatin1String(c.file));
         const QByteArray bytes = ReadAll(file);
         ASSERT_TRUE(start("-SK \"" + file + "\""));
-        EXPECT_TRUE(statusLines().contains("Failed to load " + file + ": " + QLatin1String(c.reason)))
+        EXPECT_TRUE(statusLines().contains("Failed to load " + file + ". " + QLatin1String(c.reason)))
             << statusLines().join('\n').toStdString();
         // No job, and the device the station was left on (the damaged
         // file is a job of another device).
@@ -435,8 +435,9 @@ TEST_F(ForgedJobProcessTest, AJobAskingForAFourGiBBufferIsRefusedAndTheStationSt
     const qint64 peak = standingPeak({"-SK", jobFile});
     ASSERT_EQ(station.state(), QProcess::Running) << station.readAllStandardError().toStdString();
     const QString text = ReadAll(log);
-    EXPECT_TRUE(text.contains("Failed to load the job. The data pattern file " + dataFile)) << text.toStdString();
-    EXPECT_TRUE(text.contains("Failed to load " + jobFile + ".")) << text.toStdString();
+    // One line tells the refusal, naming the job and its data file.
+    EXPECT_EQ(text.count("Failed to load " + jobFile + ". The data pattern file " + dataFile), 1) << text.toStdString();
+    EXPECT_EQ(text.count("Failed to load "), 1) << text.toStdString();
     std::printf("station peak memory: %lld KiB (%lld KiB without the job)\n", peak, baseline);
     EXPECT_LT(peak - baseline, 32 * 1024) << "peak memory " << peak << " KiB against " << baseline;
 #if !defined(__SANITIZE_ADDRESS__)

@@ -8,11 +8,13 @@
 #include "JobFile.h"
 #include "TestEnv.h"
 
+#include "automation/ClientCallSilence.h"
 #include "engine/H950HdlrControl.h"
 #include "engine/QXPgmrControl.h"
 #include "mainwindow/JobFiles.h"
 #include "mainwindow/Station.h"
 #include "platform/Companion.h"
+#include "platform/BoxSpan.h"
 #include "platform/Dispatch.h"
 #include "qxbuffer/DataBuffer.h"
 #include "settings/ProgrammerClass.h"
@@ -23,6 +25,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
+#include <sys/stat.h>
 #include <functional>
 #include <optional>
 
@@ -167,6 +170,8 @@ public:
             QFile::rename(staged, swapFile);
             swapFile.clear();
             ++swaps;
+            if (afterSwap)
+                afterSwap();
         }
         return answer;
     }
@@ -176,6 +181,7 @@ public:
 
     QString swapFile; // replaced once, right after the engine opened it
     QByteArray swapTo;
+    std::function<void()> afterSwap; // puts something else in its place
     int swaps = 0;
 
 private:
@@ -264,6 +270,19 @@ protected:
         job->data = data;
         job->version = JobFile::kOldVersion;
         return job->Serialize();
+    }
+
+    // The job at path loaded by an automation client on an unattended
+    // station: nobody is there to answer its boxes, as the UI service says
+    // while the client's call runs.
+    struct NobodyThere : BoxSpan
+    {
+        bool Unattended() override { return true; }
+    };
+    qint32 LoadForClient(const QString& path)
+    {
+        const NobodyThere call;
+        return jobs->LoadQxFileForClient(path);
     }
 
     // The job at path loaded as the operator loads it through Load Job, and
@@ -424,6 +443,154 @@ TEST_F(JobFilesTest, AnOlderJobWhoseBackupFailsIsLoadedButNotWrittenOver)
         << ui().Shown().join('\n').toStdString();
     EXPECT_EQ(ReadAll(path), older);
     EXPECT_FALSE(jobs->bSKJobNeedsSave);
+    // The status line says which backup failed, and why.
+    EXPECT_EQ(host.statusLines
+                  .filter("The backup " + tempPath("jobs/plain_Backup.qx") + " of " + path + " could not be written: ")
+                  .size(),
+              1)
+        << host.statusLines.join('\n').toStdString();
+}
+
+// An older job (no lock) loaded from each origin that converts: in operator
+// mode it is taken as it is, nothing is written (no backup, no conversion)
+// and the status line says it will be converted on a load in supervisor
+// mode; in supervisor mode it is backed up as it was read and saved again in
+// the current version.
+TEST_F(JobFilesTest, AnOlderJobIsConvertedOnlyOnALoadInSupervisorMode)
+{
+    using Origin = JobFiles::Origin;
+    const QString path = tempPath("jobs/plain.qx");
+    SaveJob(path, QByteArray(32, '\x41'));
+    const QByteArray changed(32, '\x42');
+    const QByteArray older = OlderCopy(path, changed);
+    struct Case
+    {
+        const char* name;
+        Origin origin;
+        bool client = false; // nobody is there to answer: no note box
+        bool dialog = false;
+    };
+    const Case cases[] = {
+        {.name = "Load Job", .origin = Origin::OperatorDialog, .dialog = true},
+        {.name = "a client's load", .origin = Origin::Client, .client = true},
+        {.name = "a client's job", .origin = Origin::ClientJob, .client = true},
+        {.name = "the engine's request", .origin = Origin::EngineRequest},
+        {.name = "the command line", .origin = Origin::CommandLine},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        for (const bool operatorMode : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (operatorMode ? ", operator mode" : ", supervisor mode"));
+            const QString file = tempPath(QStringLiteral("jobs/older%1.qx").arg(++n));
+            const QString backup = tempPath(QStringLiteral("jobs/older%1_Backup.qx").arg(n));
+            WriteAll(file, older);
+            Fill(QByteArray(32, 'x'));
+            data().bStartInOperatorMode = operatorMode;
+            host.statusLines.clear();
+            if (c.dialog)
+                ui().Answer(file);
+            // The older-version note, unless nobody is there or nothing is
+            // converted; the command line's comes once start-up is done.
+            if (!operatorMode && !c.client && c.origin != Origin::CommandLine)
+                ui().Answer(vb::vbOK);
+            qint32 result = -1;
+            if (c.client) {
+                const NobodyThere call;
+                result = jobs->Load(c.origin, file);
+            } else {
+                result = jobs->Load(c.origin, c.dialog ? QString() : file);
+            }
+            if (c.origin == Origin::CommandLine && !operatorMode) {
+                ui().Answer(vb::vbOK);
+                jobs->SKConversionPrompt();
+            }
+            EXPECT_EQ(result, 0) << host.statusLines.join('\n').toStdString();
+            EXPECT_EQ(Buffer(changed.size()), changed);
+            const QStringList told = host.statusLines.filter(file
+                                                             + " is an older version. It was loaded as it is and "
+                                                               "will be converted when it is loaded in supervisor "
+                                                               "mode.");
+            if (operatorMode) {
+                EXPECT_EQ(ReadAll(file), older);
+                EXPECT_FALSE(QFileInfo::exists(backup));
+                EXPECT_EQ(told.size(), 1) << host.statusLines.join('\n').toStdString();
+            } else {
+                EXPECT_EQ(ReadAll(backup), older);
+                EXPECT_TRUE(told.isEmpty());
+                // Saved again in the current version, but for the command
+                // line, where the operator saves it (Save or SaveAs).
+                EXPECT_EQ(ReadAll(file).startsWith("TarvoJob 2\n"), c.origin != Origin::CommandLine);
+            }
+        }
+    }
+    data().bStartInOperatorMode = false;
+}
+
+// The backup of an older job is written from the bytes its load read, not
+// from the file read again: whatever is put in the job's place after the
+// load's read (another job, a FIFO, a link to /dev/zero) neither blocks the
+// station nor becomes the backup.
+TEST_F(JobFilesTest, AnOlderJobsBackupHoldsWhatItsLoadReadWhateverTookItsPlace)
+{
+    const QString path = tempPath("jobs/plain.qx");
+    SaveJob(path, QByteArray(32, '\x41'));
+    const QByteArray older = OlderCopy(path, QByteArray(32, '\x42'));
+    const QByteArray otherJob = ReadAll(path);
+    struct Case
+    {
+        const char* name;
+        std::function<void(const QString&)> swapIn;
+    };
+    const Case cases[] = {
+        {"another job", [&](const QString& file) { WriteAll(file, otherJob); }},
+        {"a FIFO", [](const QString& file) { ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0600), 0); }},
+        {"a link to /dev/zero", [](const QString& file) { ASSERT_TRUE(QFile::link("/dev/zero", file)); }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        for (const bool client : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (client ? ", a client's load" : ", Load Job"));
+            const QString file = tempPath(QStringLiteral("jobs/swapped%1.qx").arg(++n));
+            const QString backup = tempPath(QStringLiteral("jobs/swapped%1_Backup.qx").arg(n));
+            WriteAll(file, older);
+            swapper->swapFile = file;
+            swapper->swapTo = older; // replaced at once below
+            swapper->afterSwap = [&] {
+                QFile::remove(file);
+                c.swapIn(file);
+            };
+            qint32 result = -1;
+            if (client) {
+                const NobodyThere call;
+                result = jobs->Load(JobFiles::Origin::Client, file);
+            } else {
+                ui().Answer(vb::vbOK); // the older-version note
+                result = jobs->Load(JobFiles::Origin::OperatorDialog, file);
+            }
+            swapper->afterSwap = nullptr;
+            EXPECT_EQ(swapper->swaps, 1);
+            swapper->swaps = 0;
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(ReadAll(backup), older);
+            EXPECT_TRUE(host.statusLines.filter("could not be written").isEmpty())
+                << host.statusLines.join('\n').toStdString();
+        }
+    }
+}
+
+// A FIFO picked in Load A Job's dialog is refused at once (nothing waits for
+// a writer), and the operator is told in a box and a status line naming it.
+TEST_F(JobFilesTest, AFifoPickedAsAJobIsRefusedAndTold)
+{
+    const QString fifo = tempPath("jobs/pipe.qx");
+    ASSERT_TRUE(QDir().mkpath(tempPath("jobs")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ui().Answer(fifo);     // the open dialog
+    ui().Answer(vb::vbOK); // the refusal
+    EXPECT_NE(jobs->Load(JobFiles::Origin::OperatorDialog), 0);
+    const QString line = "Failed to load " + fifo + ". It is not a job file or the file is corrupted.";
+    EXPECT_EQ(host.statusLines, QStringList{line});
+    EXPECT_TRUE(ui().Shown().last().contains(line)) << ui().Shown().last().toStdString();
 }
 
 TEST_F(JobFilesTest, ARefusedOrFailedSaveReportsNoSaveAndKeepsTheJobName)
@@ -631,7 +798,7 @@ TEST_F(JobFilesLockTest, AClientsLoadTakesASoundSetupWithoutItsReportAndRefusesA
     const QByteArray pattern(64, '\x11');
     SaveLockedJob(path, pattern);
     Fill(QByteArray(64, 'x'));
-    EXPECT_TRUE(jobs->LoadJobForClient(path));
+    EXPECT_EQ(LoadForClient(path), 0);
     EXPECT_TRUE(host.reports.isEmpty());
     EXPECT_EQ(Buffer(pattern.size()), pattern);
 
@@ -647,9 +814,70 @@ TEST_F(JobFilesLockTest, AClientsLoadTakesASoundSetupWithoutItsReportAndRefusesA
     const QString older = tempPath("jobs/older.qx");
     WriteAll(older, OlderCopy(path, QByteArray(64, '\x66')));
     host.passwordPrompts = 0;
-    EXPECT_NE(jobs->LoadQxFileForClient(older), 0);
+    EXPECT_NE(LoadForClient(older), 0);
     EXPECT_EQ(host.passwordPrompts, 0);
     EXPECT_TRUE(engine().CheckSealbookPassword(QStringLiteral("station")));
+}
+
+// The handler's older auto file naming an older job: in operator mode both
+// are taken as they are (no backup, nothing converted), each told in a status
+// line; in supervisor mode both are backed up as their loads read them and
+// the job is saved in the current version.
+TEST_F(JobFilesLockTest, AnOlderAutoFileAndItsJobAreConvertedOnlyInSupervisorMode)
+{
+    const QString job = tempPath("jobs/line4.qx");
+    const QString autoFile = tempPath("jobs/line4.qxa");
+    SaveJob(job, QByteArray(64, '\x11'));
+    data().udtHandlerType = 1;
+    qint32 result = -1;
+    jobs->SaveSKAutoFile(autoFile, result, true);
+    ASSERT_EQ(result, 0) << ui().Shown().join('\n').toStdString();
+    const QByteArray olderJob = OlderCopy(job, QByteArray(64, '\x66'));
+    WriteAll(job, olderJob);
+    const QByteArray olderAuto = OlderAutoFileFor(autoFile, job);
+    for (const bool operatorMode : {true, false}) {
+        SCOPED_TRACE(operatorMode ? "operator mode" : "supervisor mode");
+        WriteAll(job, olderJob);
+        WriteAll(autoFile, olderAuto);
+        QFile::remove(tempPath("jobs/line4_Backup.qx"));
+        QFile::remove(tempPath("jobs/line4_Backup.qxa"));
+        data().bStartInOperatorMode = operatorMode;
+        host.statusLines.clear();
+        if (!operatorMode)
+            ui().Answer(vb::vbOK); // the older-version note
+        EXPECT_EQ(jobs->Load(JobFiles::Origin::Handler, autoFile), 0) << events.texts.join('\n').toStdString();
+        EXPECT_EQ(ReadAll(autoFile), olderAuto);
+        EXPECT_EQ(host.statusLines.filter("is an older version. It was loaded as it is").size(), operatorMode ? 2 : 0)
+            << host.statusLines.join('\n').toStdString();
+        if (operatorMode) {
+            EXPECT_EQ(ReadAll(job), olderJob);
+            EXPECT_FALSE(QFileInfo::exists(tempPath("jobs/line4_Backup.qx")));
+            EXPECT_FALSE(QFileInfo::exists(tempPath("jobs/line4_Backup.qxa")));
+        } else {
+            EXPECT_EQ(ReadAll(tempPath("jobs/line4_Backup.qx")), olderJob);
+            EXPECT_EQ(ReadAll(tempPath("jobs/line4_Backup.qxa")), olderAuto);
+            EXPECT_TRUE(ReadAll(job).startsWith("TarvoJob 2\n"));
+        }
+    }
+    data().bStartInOperatorMode = false;
+}
+
+// A client's job-file load asks what the station's SilentClientJobs switch
+// says, as every client call does: on, nobody is asked (the report is not
+// shown); at 0, the operator confirms the setup as for Load A Job.
+TEST_F(JobFilesLockTest, TheSilentClientJobsSwitchGovernsAClientsJobLoad)
+{
+    const QString path = tempPath("jobs/locked.qx");
+    SaveLockedJob(path, QByteArray(64, '\x11'));
+    for (const bool silent : {true, false}) {
+        SCOPED_TRACE(silent ? "switch on" : "switch at 0");
+        SetSilentClientJobs(silent);
+        host.reports.clear();
+        const ClientCallSilence call;
+        EXPECT_EQ(jobs->Load(JobFiles::Origin::Client, path), 0);
+        EXPECT_EQ(host.reports.size(), silent ? 0 : 1);
+    }
+    SetSilentClientJobs(true);
 }
 
 } // namespace
@@ -728,19 +956,25 @@ TEST_F(RefusedJobTest, ARefusedJobLeavesTheStationsJobAsItWasOnEveryLoadPath)
     const QStringList before = Settings();
     ASSERT_EQ(before.last(), "sealbook station 1 forged 0 operator 0");
 
-    const auto loadJob = [&](const QString& file) { return LoadThroughLoadJob(file); };
-    const auto commandLine = [&](const QString& file) { return LoadAtStartUp(file); };
-    const auto engineRequest = [&](const QString& file) {
-        qint32 r = -1;
-        jobs->LoadQxFile(file, QString(), r);
-        return r == 0;
+    using Origin = JobFiles::Origin;
+    // Every origin of a job-file load, through the one door; the operator's
+    // dialog is answered with the file.
+    const auto door = [&](Origin origin) {
+        return [this, origin](const QString& file) { return jobs->Load(origin, file) == 0; };
     };
-    const auto client = [&](const QString& file) { return jobs->LoadQxFileForClient(file) == 0; };
-    const auto autoFile = [&](const QString& file) {
-        qint32 r = -1;
-        jobs->LoadSKAutoFile(file, r);
-        return r == 0;
+    const auto dialog = [this](const QString&) { return jobs->Load(Origin::OperatorDialog) == 0; };
+    const auto client = [&](Origin origin) {
+        return [this, origin](const QString& file) {
+            const NobodyThere call;
+            return jobs->Load(origin, file) == 0;
+        };
     };
+    const QString damaged = tempPath("jobs/damaged.qx");
+    {
+        QByteArray bytes = ReadAll(good);
+        bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x01);
+        WriteAll(damaged, bytes);
+    }
     struct Case
     {
         const char* name;
@@ -748,18 +982,54 @@ TEST_F(RefusedJobTest, ARefusedJobLeavesTheStationsJobAsItWasOnEveryLoadPath)
         QString file;
         bool acceptReport = true;
         bool failImport = false;
-        int boxes = 0; // the boxes that tell of the refusal
+        bool dialog = false; // the operator picks the file in the open dialog
+        int boxes = 0;       // the boxes that tell of the refusal
     };
     const Case cases[] = {
-        {"Load Job, report cancelled", loadJob, other, false},
-        {"a job named at start-up, report cancelled", commandLine, other, false},
-        {"the engine's own request, report cancelled", engineRequest, other, false},
-        {"Load Job, older lock, password cancelled", loadJob, olderOther, true, false, 1},
-        {"a job named at start-up, older lock, wrong password", commandLine, olderOther, true, false, 1},
-        {"a client, older lock", client, olderOther},
-        {"Load Job, settings the station cannot take", loadJob, other, true, true},
-        {"a client, settings the station cannot take", client, other, true, true},
-        {"an auto file whose job changed since", autoFile, tempPath("jobs/stale.qxa"), true, false, 1},
+        {.name = "Load Job, report cancelled", .load = dialog, .file = other, .acceptReport = false, .dialog = true},
+        {.name = "Load Job, older lock, password cancelled",
+         .load = dialog,
+         .file = olderOther,
+         .dialog = true,
+         .boxes = 1},
+        {.name = "Load Job, settings the station cannot take",
+         .load = dialog,
+         .file = other,
+         .failImport = true,
+         .dialog = true,
+         .boxes = 1},
+        {.name = "Load Job, damaged", .load = dialog, .file = damaged, .dialog = true, .boxes = 1},
+        {.name = "the command line, report cancelled",
+         .load = door(Origin::CommandLine),
+         .file = other,
+         .acceptReport = false},
+        {.name = "the command line, older lock, wrong password",
+         .load = door(Origin::CommandLine),
+         .file = olderOther,
+         .boxes = 1},
+        {.name = "the command line, damaged", .load = door(Origin::CommandLine), .file = damaged},
+        {.name = "the last job taken back, report cancelled",
+         .load = door(Origin::StartUpReload),
+         .file = other,
+         .acceptReport = false},
+        {.name = "the last job taken back, damaged", .load = door(Origin::StartUpReload), .file = damaged},
+        {.name = "the engine's own request, report cancelled",
+         .load = door(Origin::EngineRequest),
+         .file = other,
+         .acceptReport = false},
+        {.name = "the engine's own request, damaged", .load = door(Origin::EngineRequest), .file = damaged},
+        {.name = "a client's load, older lock", .load = client(Origin::Client), .file = olderOther},
+        {.name = "a client's load, damaged", .load = client(Origin::Client), .file = damaged},
+        {.name = "a client's job, settings the station cannot take",
+         .load = client(Origin::ClientJob),
+         .file = other,
+         .failImport = true},
+        {.name = "a client's job, damaged", .load = client(Origin::ClientJob), .file = damaged},
+        {.name = "the handler's auto file whose job changed since",
+         .load = door(Origin::Handler),
+         .file = tempPath("jobs/stale.qxa"),
+         .boxes = 1},
+        {.name = "the handler's auto file, damaged", .load = door(Origin::Handler), .file = damaged},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -769,6 +1039,9 @@ TEST_F(RefusedJobTest, ARefusedJobLeavesTheStationsJobAsItWasOnEveryLoadPath)
             host.password_.reset();
         events.failImport = c.failImport;
         host.calls.clear();
+        host.statusLines.clear();
+        if (c.dialog)
+            ui().Answer(c.file);
         for (int i = 0; i < c.boxes; ++i)
             ui().Answer(vb::vbOK);
         const QByteArray file = ReadAll(c.file);
@@ -777,6 +1050,10 @@ TEST_F(RefusedJobTest, ARefusedJobLeavesTheStationsJobAsItWasOnEveryLoadPath)
         EXPECT_FALSE(host.calls.contains("ApplyDefaultConfiguration(1)"));
         // Nothing was written back over the refused file.
         EXPECT_EQ(ReadAll(c.file), file);
+        // One status line tells the refusal, naming the file.
+        EXPECT_EQ(host.statusLines.filter("Failed to load ").size(), 1) << host.statusLines.join('\n').toStdString();
+        EXPECT_EQ(host.statusLines.filter("Failed to load " + c.file + ".").size(), 1)
+            << host.statusLines.join('\n').toStdString();
     }
     events.failImport = false;
 
@@ -822,8 +1099,9 @@ TEST_F(JobFilesLockTest, AJobReplacedAfterItsReadLoadsOrRefusesWhatWasRead)
     const Path paths[] = {
         {"Load Job", [&] { return LoadThroughLoadJob(path); }, 1, 1},
         {"a job named at start-up", [&] { return LoadAtStartUp(path); }, 1, 1},
-        {"the last job taken back at start-up", [&] { return jobs->LoadJobFile(path) == 0; }, 1, 1},
-        {"a client", [&] { return jobs->LoadQxFileForClient(path) == 0; }, 0, 0},
+        {"the last job taken back at start-up", [&] { return jobs->Load(JobFiles::Origin::StartUpReload, path) == 0; },
+         1, 1},
+        {"a client", [&] { return LoadForClient(path) == 0; }, 0, 0},
         {"an auto file naming it",
          [&] {
              data().udtHandlerType = 1;
@@ -936,12 +1214,13 @@ TEST_F(JobFilesTest, ALinkedJobWhoseDataFileChangedOrVanishedIsToldNamingTheFile
             ui().Answer(vb::vbOK); // the refusal
             jobs->ExecLoadJobCmd(0, QString(), ok);
         } else {
-            ok = jobs->LoadJobForClient(path);
+            ok = LoadForClient(path) == 0;
         }
         EXPECT_FALSE(ok);
         ASSERT_EQ(host.statusLines.size(), 1) << host.statusLines.join('\n').toStdString();
         const QString line = host.statusLines.first();
-        EXPECT_TRUE(line.startsWith("Failed to load the job. ") && line.contains(dataFile) && line.contains(c.fault))
+        EXPECT_TRUE(line.startsWith("Failed to load " + path + ". ") && line.contains(dataFile)
+                    && line.contains(c.fault))
             << line.toStdString();
         if (c.operatorsLoadJob) {
             ASSERT_EQ(ui().Shown().size(), boxes + 2); // the dialog and the box

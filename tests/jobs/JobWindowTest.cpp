@@ -81,7 +81,8 @@ TEST_F(JobWindowTest, SavedJobLoadsBackAndTheJobNameFollowsOnlySuccess)
     EXPECT_FALSE(ok);
     EXPECT_EQ(data().strJobName, path);
     EXPECT_EQ(ReadAll(damaged), bytes);
-    EXPECT_TRUE(statusLines().contains("Failed to load the job. It is not a job file or the file is corrupted."));
+    EXPECT_TRUE(
+        statusLines().contains("Failed to load " + damaged + ". It is not a job file or the file is corrupted."));
 
     // A save that fails keeps the old name.
     qputenv("TARVO_ENGINE_FAULTS", "jobwrite=1");
@@ -139,7 +140,7 @@ TEST_F(JobWindowTest, ARejectedSetupKeepsTheStationsJob)
     EXPECT_TRUE(data().blnDeviceSelected);
     EXPECT_EQ(DataBuffer::Instance().Bytes(0, 9), QByteArray("kept data"));
     // The operator refused it: the file is not called damaged.
-    EXPECT_FALSE(statusLines().contains("Failed to load the job. It is not a job file or the file is corrupted."));
+    EXPECT_TRUE(statusLines().filter("It is not a job file").isEmpty());
 }
 
 TEST_F(JobWindowTest, SaveRefusalsShowTheirBoxAndLeaveTheFileAlone)

@@ -187,6 +187,45 @@ TEST_F(LockedJobBusTest, AClientsLoadOfAnOlderJobKeepsAnExistingBackupWithoutAsk
         << BlackBox().toStdString();
 }
 
+// A client's load of a job file the station refuses is refused to the client,
+// and the black-box log of a station running unattended names the file in
+// one line.
+TEST_F(LockedJobBusTest, AClientsRefusedJobFileIsNamedOnceInTheBlackBoxLog)
+{
+    const QString good = tempPath("good.qx");
+    ASSERT_TRUE(ClientSavedJob(good));
+    const QByteArray bytes = ReadAll(good);
+    const auto changed = [&](qsizetype at) {
+        QByteArray b = bytes;
+        b[at] = char(b[at] ^ 0x01);
+        return b;
+    };
+    struct Case
+    {
+        const char* name;
+        QByteArray content;
+    };
+    const Case cases[] = {
+        {"a byte of the header", changed(2)},
+        {"a byte of a value", changed(bytes.indexOf("NV29F040") + 1)},
+        {"a byte of the seal", changed(bytes.size() - 3)},
+        {"cut", bytes.left(bytes.size() / 2)},
+        {"empty", QByteArray()},
+        {"a HEX file", ":0400000001020304F2\n:00000001FF\n"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = tempPath(QStringLiteral("bad%1.qx").arg(++n));
+        WriteAll(file, c.content);
+        const ProcessResult r = Python({"load", file});
+        EXPECT_TRUE(r.out.startsWith("load ")) << r.out.toStdString() << r.err.toStdString();
+        const QString log = BlackBox();
+        EXPECT_EQ(log.count("Failed to load " + file + "."), 1) << log.toStdString();
+        EXPECT_EQ(ReadAll(file), c.content);
+    }
+}
+
 // A client's save that the station refuses (the buffer of a fresh station is
 // in no file) tells the client and the black-box log, and shows no box.
 TEST_F(LockedJobBusTest, AClientsRefusedSaveShowsNoBox)

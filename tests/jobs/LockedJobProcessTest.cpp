@@ -362,7 +362,8 @@ TEST_F(LockedJobProcessTest, CommandLineOptionsAfterALockedJobInOperatorModeAreR
     const QString log = blackBox();
     for (const QString& refusal : refusals) {
         EXPECT_TRUE(status.contains(refusal)) << status.join('\n').toStdString();
-        EXPECT_TRUE(log.contains(refusal)) << log.toStdString();
+        // Once: the status line is what writes it to the log.
+        EXPECT_EQ(log.count(refusal), 1) << log.toStdString();
     }
 }
 

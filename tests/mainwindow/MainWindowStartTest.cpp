@@ -362,13 +362,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "job.sk",
                  "Other",
                  kSealbookSetting + kCaption + Options(true) + kReadJobType + QStringList{"IsConcurrentProgrammer"},
-                 {"Failed to load job.sk: its job type \"Other\" is not known."},
+                 {"Failed to load job.sk. Its job type \"Other\" is not known."},
                  nullptr}),
     [](const ::testing::TestParamInfo<InitCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MainWindowStartTest, ALastJobTheEngineRefusesIsToldAsNotLoaded)
 {
-    for (const qint32 answer : {0, 50}) {
+    // 50: an older job, taken as it is in operator mode.
+    for (const qint32 answer : {0, 1, 50}) {
         SCOPED_TRACE(answer);
         engine.answers[QXPgmrId::PortIndex] = 1;
         engine.answers[QXPgmrId::SealbookSetting211] = VbBool(true);
@@ -383,8 +384,11 @@ TEST_F(MainWindowStartTest, ALastJobTheEngineRefusesIsToldAsNotLoaded)
 
         gMainForm->InitializeGui();
         const QStringList lines = statusLines();
-        EXPECT_EQ(lines.contains("Job last.qx loaded."), answer == 0) << lines.join('\n').toStdString();
-        EXPECT_EQ(lines.contains("Failed to load last.qx."), answer != 0) << lines.join('\n').toStdString();
+        EXPECT_EQ(lines.contains("Job last.qx loaded."), answer != 1) << lines.join('\n').toStdString();
+        EXPECT_EQ(lines.filter("Failed to load last.qx.").size(), answer == 1 ? 1 : 0)
+            << lines.join('\n').toStdString();
+        EXPECT_EQ(lines.filter("last.qx is an older version").size(), answer == 50 ? 1 : 0)
+            << lines.join('\n').toStdString();
         gMainForm->close();
     }
 }

@@ -462,7 +462,8 @@ TEST_F(BridgeTest, ReloadsDuringARunAreCarriedOutOnceAfterItAndWorkIsRefused)
     // Outside a run the job load is not refused (its loader speaks).
     raise.LoadJobFileRequest("/jobs/next.qxj");
     EXPECT_EQ(statusLines().filter("was refused").size(), 2);
-    EXPECT_TRUE(statusLines().contains("Failed to load the job. It is not a job file or the file is corrupted."));
+    EXPECT_TRUE(
+        statusLines().contains("Failed to load /jobs/next.qxj. It is not a job file or the file is corrupted."));
 }
 
 TEST_F(BridgeTest, SettingsRefreshTickIsRefusedDuringARunAndDisarms)

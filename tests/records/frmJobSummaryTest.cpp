@@ -6,13 +6,17 @@
 #include "ReportFixture.h"
 
 #include "platform/AppInfo.h"
+#include "mainwindow/BlackBoxLog.h"
 #include "records/frmJobSummary.h"
+#include "settings/cRegistry.h"
+#include "shell/ShellUtilities.h"
 #include "settings/SettingsStore.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QAbstractTextDocumentLayout>
 #include <QLocale>
@@ -353,6 +357,37 @@ TEST_F(JobSummaryWindowTest, LoadReadsTheLogFolderAndUserFromTheEnvironment)
     Open();
     EXPECT_TRUE(ui().Shown().last().contains(folder + "/gone/JobSum.log: No such file or directory"))
         << ui().Shown().last().toStdString();
+}
+
+// A job record that cannot be written stands once in the black-box log,
+// whether its box is shown or, for a silent engine, goes to the status line
+// (which logs it).
+TEST_F(JobSummaryWindowTest, ARecordThatCannotBeWrittenIsLoggedOnce)
+{
+    qputenv("USER", "op");
+    qputenv("QXELOG", (LogFolder() + "/gone").toUtf8());
+    const QString logFolder = tempPath("blackbox");
+    QDir().mkpath(logFolder);
+    cRegistry().ValueEx(cRegistry::HKEY_LOCAL_MACHINE, "Software\\Corvane\\Tarvo\\Directory Paths", "Log",
+                        cRegistry::REG_SZ, QString(), logFolder);
+    const QString log = logFolder + "/BlackBox.log";
+    const auto restore = qScopeGuard([] { SetMessageBoxRoute({}); });
+    for (const bool silent : {false, true}) {
+        SCOPED_TRACE(silent ? "silent engine" : "box shown");
+        QFile::remove(log);
+        QStringList status;
+        SetMessageBoxRoute({[silent] { return silent; },
+                            [&](const QString& text) {
+                                status << text;
+                                WriteLogInfo(text, true);
+                            }});
+        if (!silent)
+            ui().Answer(vb::vbOK);
+        Open();
+        const QString text = QString::fromUtf8(Contents(log));
+        EXPECT_EQ(text.count("The job record could not be written"), 1) << text.toStdString();
+        EXPECT_EQ(status.size(), silent ? 1 : 0);
+    }
 }
 
 } // namespace
