@@ -1,8 +1,9 @@
 #include "JobBackups.h"
 
+#include "platform/WholeFileWriter.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace jobbackups {
 
@@ -21,21 +22,8 @@ bool WriteBackup(const QString& backup, const QByteArray& bytes, QString& error)
 {
     // A read-only backup the operator chose to overwrite is replaced, not
     // written into: the new file is written beside it and renamed over it.
-    QSaveFile file(backup);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = file.errorString();
+    if (!WholeFileWriter::Save(backup, bytes, &error))
         return false;
-    }
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        error = file.errorString();
-        return false;
-    }
     QFile written(backup);
     written.setPermissions(written.permissions() | QFileDevice::WriteOwner);
     return true;
