@@ -19,7 +19,6 @@
 #include "StagedData.h"
 
 #include <QDir>
-#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -29,29 +28,14 @@ constexpr qint64 kBufferSize = qint64(1) << 20;
 // The files of the kinds that are not the input's own, made once.
 QString Special(int kind)
 {
-    static const QString fifo = [] {
-        const QString path = fuzz::Folder().filePath(QStringLiteral("pattern.fifo"));
-        ::mkfifo(QFile::encodeName(path).constData(), 0600);
-        return path;
-    }();
-    static const QString zero = [] {
-        const QString path = fuzz::Folder().filePath(QStringLiteral("zero.bin"));
-        QFile::link(QStringLiteral("/dev/zero"), path);
-        return path;
-    }();
     static const QString folder = [] {
         const QString path = fuzz::Folder().filePath(QStringLiteral("folder.hex"));
         QDir().mkpath(path);
         return path;
     }();
-    static const QString large = [] {
-        const QString path = fuzz::Folder().filePath(QStringLiteral("large.hex"));
-        QFile f(path);
-        if (f.open(QIODevice::WriteOnly))
-            f.resize(BufferFiles::MaxTextFileBytes(kBufferSize) + 1); // sparse
-        return path;
-    }();
-    return kind == 1 ? fifo : kind == 2 ? zero : kind == 3 ? folder : large;
+    static const QString large =
+        fuzz::SparseFile(QStringLiteral("large.hex"), BufferFiles::MaxTextFileBytes(kBufferSize) + 1);
+    return kind == 1 ? fuzz::Fifo() : kind == 2 ? fuzz::LinkToDevZero() : kind == 3 ? folder : large;
 }
 
 quint32 Bits24(const uint8_t* p)

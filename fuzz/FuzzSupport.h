@@ -2,7 +2,7 @@
 
 // What the harnesses share: a Qt core application made once (several
 // readers ask Qt for paths and codecs), a private folder for the readers
-// that take a file, and a check that ends the run with a message when a
+// that take a file, files of the kinds a reader must refuse, and a check that ends the run with a message when a
 // round trip does not hold.
 
 #include <QByteArray>
@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <sys/stat.h>
 
 namespace fuzz {
 
@@ -42,6 +43,38 @@ inline QString WriteInput(const QString& name, const uint8_t* data, size_t size)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         std::abort();
     file.write(reinterpret_cast<const char*>(data), qint64(size));
+    return path;
+}
+
+// Files of the kinds a reader must refuse without reading them, each made
+// once in the private folder: a FIFO, a link to /dev/zero, and a sparse file
+// of the size asked for.
+inline const QString& Fifo()
+{
+    static const QString path = [] {
+        const QString fifo = Folder().filePath(QStringLiteral("pattern.fifo"));
+        ::mkfifo(QFile::encodeName(fifo).constData(), 0600);
+        return fifo;
+    }();
+    return path;
+}
+
+inline const QString& LinkToDevZero()
+{
+    static const QString path = [] {
+        const QString link = Folder().filePath(QStringLiteral("zero.bin"));
+        QFile::link(QStringLiteral("/dev/zero"), link);
+        return link;
+    }();
+    return path;
+}
+
+inline QString SparseFile(const QString& name, qint64 size)
+{
+    const QString path = Folder().filePath(name);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.resize(size);
     return path;
 }
 

@@ -17,7 +17,6 @@
 #include <QCryptographicHash>
 #include <QFile>
 
-#include <sys/stat.h>
 
 namespace {
 
@@ -26,24 +25,9 @@ constexpr qint64 kDeviceBytes = 64 * 1024;
 // The data files of the kinds that are not the input's own, made once.
 QString Special(int kind)
 {
-    static const QString fifo = [] {
-        const QString path = fuzz::Folder().filePath(QStringLiteral("pattern.fifo"));
-        ::mkfifo(QFile::encodeName(path).constData(), 0600);
-        return path;
-    }();
-    static const QString zero = [] {
-        const QString path = fuzz::Folder().filePath(QStringLiteral("zero.bin"));
-        QFile::link(QStringLiteral("/dev/zero"), path);
-        return path;
-    }();
-    static const QString large = [] {
-        const QString path = fuzz::Folder().filePath(QStringLiteral("large.bin"));
-        QFile f(path);
-        if (f.open(QIODevice::WriteOnly))
-            f.resize(LinkedLoad::MaxFileBytes(kDeviceBytes) + 1); // sparse
-        return path;
-    }();
-    return kind == 1 ? fifo : kind == 2 ? zero : large;
+    static const QString large =
+        fuzz::SparseFile(QStringLiteral("large.bin"), LinkedLoad::MaxFileBytes(kDeviceBytes) + 1);
+    return kind == 1 ? fuzz::Fifo() : kind == 2 ? fuzz::LinkToDevZero() : large;
 }
 
 } // namespace

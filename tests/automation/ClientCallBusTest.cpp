@@ -4,6 +4,7 @@
 // waits in a box (a station whose client work shows the operator's boxes)
 // frees nothing that call still uses.
 #include "ChildRole.h"
+#include "PeakMemory.h"
 #include "PrivateBusTest.h"
 
 #include "automation/CJobControlImpl.h"
@@ -130,18 +131,6 @@ const ChildRole kTypist("station-with-the-operators-dialog", [](const QStringLis
     PasswordTypist typist;
     return Main();
 });
-
-// A process's peak memory, in KiB, from /proc (0 when unread).
-qint64 PeakKiB(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return 0;
-}
 
 class ClientCallBusTest : public PrivateBusTest
 {

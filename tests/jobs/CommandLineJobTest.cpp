@@ -6,6 +6,7 @@
 #include "../support/FileBytes.h"
 
 #include "JobFile.h"
+#include "PeakMemory.h"
 #include "automation/frmH950HdlrContainer.h"
 #include "engine/H950HdlrControl.h"
 #include "qxbuffer/DataBuffer.h"
@@ -342,22 +343,6 @@ TEST_F(ForgedJobTest, TheLastJobTakenBackAtAStartInOperatorModeIsCheckedToo)
     EXPECT_FALSE(e.CheckSealbookPassword(QStringLiteral("super")));
     EXPECT_NE(DataBuffer::Instance().Bytes(0, 64), QByteArray(64, '\x66'));
     EXPECT_EQ(ReadAll(job), forged);
-}
-
-} // namespace
-
-namespace {
-
-// The program's own peak memory, in KiB, from /proc (0 when unread).
-qint64 PeakKiB(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return 0;
 }
 
 // The shipped station started with "-SK" naming a forged older job (whose

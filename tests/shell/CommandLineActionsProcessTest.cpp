@@ -4,6 +4,7 @@
 // "-SK" loads a job file, and refuses an auto file on a station with the
 // manual handler with its box.
 #include "InProcessEngine.h"
+#include "PeakMemory.h"
 #include "ProgramProcessFixture.h"
 
 #include "engine/QXPgmrControl.h"
@@ -161,22 +162,6 @@ TEST_F(CommandLineActionsProcessTest, AJobLoadShowsItsSetupReportWhenTheEngineRe
     ASSERT_EQ(uiLines().size(), 1) << uiLines().join('\n').toStdString();
     EXPECT_EQ(uiLines()[0].split('\t').value(1), "frmSKReport");
     EXPECT_FALSE(settingsHive().contains(QFileInfo(other).fileName())) << settingsHive().toStdString();
-}
-
-} // namespace
-
-namespace {
-
-// A process's peak memory, in KiB, from /proc (0 when unread).
-qint64 PeakKiB(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return 0;
 }
 
 // "-prog_file" naming a data file the device cannot take, or one beside a
