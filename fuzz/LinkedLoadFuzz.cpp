@@ -17,7 +17,6 @@
 #include <QCryptographicHash>
 #include <QFile>
 
-
 namespace {
 
 constexpr qint64 kDeviceBytes = 64 * 1024;
