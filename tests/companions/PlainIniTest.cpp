@@ -214,16 +214,26 @@ TEST(PlainIniTest, ARepeatedKeyTakesTheLaterValueInItsFirstPlace)
             << key;
 }
 
+// An engine folder of its own with no fault plan in the environment, and the
+// name of its faultplan.ini.
+struct FaultPlanHome
+{
+    QTemporaryDir home;
+    ScopedEnv data{"XDG_DATA_HOME", home.path()};
+    ScopedEnv none{"TARVO_ENGINE_FAULTS", QString()};
+    QString folder = handlerplan::EngineFolder();
+    bool made = QDir().mkpath(folder);
+    QString file = QDir(folder).filePath(QStringLiteral("faultplan.ini"));
+};
+
 // A file saved with a UTF-8 byte-order mark in front (many editors' default)
 // reads whole, as QSettings reads it; one without reads as before.
 TEST(PlainIniTest, AFaultPlanWithAByteOrderMarkReadsWhole)
 {
-    QTemporaryDir home;
-    ScopedEnv data("XDG_DATA_HOME", home.path());
-    ScopedEnv none("TARVO_ENGINE_FAULTS", QString());
-    const QString folder = handlerplan::EngineFolder();
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const QString file = QDir(folder).filePath(QStringLiteral("faultplan.ini"));
+    const FaultPlanHome home;
+    ASSERT_TRUE(home.made);
+    const QString& folder = home.folder;
+    const QString& file = home.file;
     const QByteArray plan = "[Faults]\nload=126\ndevice.3=28\n";
     for (const QByteArray& front : {QByteArray("\xEF\xBB\xBF"), QByteArray()}) {
         SCOPED_TRACE(front.isEmpty() ? "without" : "with a byte-order mark");
@@ -241,12 +251,10 @@ TEST(PlainIniTest, AFaultPlanWithAByteOrderMarkReadsWhole)
 // TARVO_ENGINE_FAULTS plans: for the engine, its runs and both handlers.
 TEST(PlainIniTest, TheDocumentedFaultPlanEntriesReadTheSameFromTheFileAndTheVariable)
 {
-    QTemporaryDir home;
-    ScopedEnv data("XDG_DATA_HOME", home.path());
-    ScopedEnv none("TARVO_ENGINE_FAULTS", QString());
-    const QString folder = handlerplan::EngineFolder();
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const QString file = QDir(folder).filePath(QStringLiteral("faultplan.ini"));
+    const FaultPlanHome home;
+    ASSERT_TRUE(home.made);
+    const QString& folder = home.folder;
+    const QString& file = home.file;
     const QStringList examples = {
         QStringLiteral("load=126;init=5"),
         QStringLiteral("dialog.ShowDeviceInfo=0x80004005"),

@@ -73,6 +73,21 @@ protected:
         return QTest::qWaitForWindowActive(gMainForm);
     }
 
+    // Sealbook > Enter Supervisor Mode, its password prompt answered with
+    // the job's password through its own OK button.
+    void enterSupervisorMode()
+    {
+        ui().OnModal([](QDialog* dialog) {
+            auto* prompt = qobject_cast<frmOperatorPwd*>(dialog);
+            if (!prompt)
+                return int(QDialog::Rejected);
+            prompt->txtPwd->setText(QStringLiteral("super"));
+            QTest::mouseClick(prompt->cmdOK, Qt::LeftButton);
+            return prompt->result();
+        });
+        gMainForm->mnuEnterNewMode->trigger();
+    }
+
     // The main window's controls operator mode closes, by object name.
     static QStringList ClosedControls()
     {
@@ -184,18 +199,9 @@ TEST_F(OperatorModeHoldsTest, EveryWayIntoOperatorModeClosesWhatWouldChangeTheJo
                  bool ok = false;
                  gMainForm->ExecLoadJobCmd(1, job, ok);
                  ASSERT_TRUE(ok);
-                 if (data().bStartInOperatorMode) {
-                     ui().OnModal([](QDialog* dialog) {
-                         auto* prompt = qobject_cast<frmOperatorPwd*>(dialog);
-                         if (!prompt)
-                             return int(QDialog::Rejected);
-                         prompt->txtPwd->setText(QStringLiteral("super"));
-                         QTest::mouseClick(prompt->cmdOK, Qt::LeftButton);
-                         return prompt->result();
-                     });
-                     gMainForm->mnuEnterNewMode->trigger();
-                     ASSERT_FALSE(data().bStartInOperatorMode);
-                 }
+                 if (data().bStartInOperatorMode)
+                     enterSupervisorMode();
+                 ASSERT_FALSE(data().bStartInOperatorMode);
                  QMenuBar* bar = gMainForm->menuBar();
                  QMenu* menu = gMainForm->mnuSealbook;
                  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
@@ -231,15 +237,7 @@ TEST_F(OperatorModeHoldsTest, SupervisorModeOpensTheControlsAgain)
 {
     ASSERT_TRUE(startActive(QStringLiteral("-SK \"%1\"").arg(job)));
     ASSERT_TRUE(data().bStartInOperatorMode);
-    ui().OnModal([](QDialog* dialog) {
-        auto* prompt = qobject_cast<frmOperatorPwd*>(dialog);
-        if (!prompt)
-            return int(QDialog::Rejected);
-        prompt->txtPwd->setText(QStringLiteral("super"));
-        QTest::mouseClick(prompt->cmdOK, Qt::LeftButton);
-        return prompt->result();
-    });
-    gMainForm->mnuEnterNewMode->trigger();
+    enterSupervisorMode();
     ASSERT_FALSE(data().bStartInOperatorMode);
     QStringList closed = ClosedControls();
     for (const QString& live : LiveClosedControls())
