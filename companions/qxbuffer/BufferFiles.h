@@ -14,11 +14,11 @@
 #include "QXBufferExport.h"
 
 #include <QDateTime>
+#include <QString>
 
 namespace boundedread {
 class File;
 }
-#include <QString>
 
 namespace DataFileResult {
 constexpr qint32 Ok = 0;

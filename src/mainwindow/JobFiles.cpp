@@ -213,10 +213,7 @@ bool JobFiles::TakeOlderAsItIs()
         m_host.StatusLine(QStringLiteral("The Sealbook file ") + older
                           + QStringLiteral(" is an older version. It was loaded as it is and will be converted when "
                                            "it is loaded in supervisor mode."));
-    bOldSKJobFile = false;
-    bOldSKAutoFile = false;
-    m_oldJobBytes.clear();
-    m_oldAutoBytes.clear();
+    ForgetOlderFiles();
     return true;
 }
 
@@ -360,9 +357,7 @@ qint32 JobFiles::ReloadLastJob(const QString& file)
     }
     m_host.StatusLine(QStringLiteral("Job ") + file + QStringLiteral(" loaded."));
     if (answer == JobLoadResult::OlderVersion) {
-        sOldSKJobFile = file;
-        bOldSKJobFile = true;
-        Try([&] { m_oldJobBytes = QXProgrammer.SealbookFileBytes().toByteArray(); });
+        RememberOlderJob(file);
         TakeOlderAsItIs();
     }
     return 0;
@@ -548,12 +543,7 @@ void JobFiles::LoadJob(const QString& file, qint32& result)
     }
     const bool older = code == 50;
     if (older) {
-        sOldSKJobFile = file;
-        bOldSKJobFile = true;
-        // Backed up from the bytes the load read, not by reading the file
-        // again: what was loaded is what is kept.
-        m_oldJobBytes.clear();
-        Try([&] { m_oldJobBytes = QXProgrammer.SealbookFileBytes().toByteArray(); });
+        RememberOlderJob(file);
         code = 0;
     }
     Try([&] { QXProgrammer.JobCall275(qint16(older ? 0 : 1)); });
@@ -935,6 +925,27 @@ void JobFiles::SKConversionPrompt(bool& done)
     done = ok;
     if (ok)
         bSKJobNeedsSave = bOldSKJobFile;
+    ForgetOlderFiles();
+}
+
+QByteArray JobFiles::LoadedFileBytes()
+{
+    // An older file is backed up from the bytes its load read, never by
+    // reading it again: what was loaded is what is kept.
+    QByteArray bytes;
+    Try([&] { bytes = QXProgrammer.SealbookFileBytes().toByteArray(); });
+    return bytes;
+}
+
+void JobFiles::RememberOlderJob(const QString& file)
+{
+    sOldSKJobFile = file;
+    bOldSKJobFile = true;
+    m_oldJobBytes = LoadedFileBytes();
+}
+
+void JobFiles::ForgetOlderFiles()
+{
     bOldSKJobFile = false;
     bOldSKAutoFile = false;
     m_oldJobBytes.clear();
@@ -970,8 +981,7 @@ void JobFiles::BackUpOlderSKFiles(bool& ok)
         Ui().MsgBox(QStringLiteral("\t!Error!\r\nCould not back up older version of Sealbook!"), vb::vbCritical,
                     QString());
     // Nothing re-saves a file whose backup failed: the original stays as it is.
-    bOldSKJobFile = false;
-    bOldSKAutoFile = false;
+    ForgetOlderFiles();
 }
 
 void JobFiles::BackUpFile(const QString& file, const QByteArray& bytes, bool& ok)
@@ -1023,8 +1033,7 @@ qint32 JobFiles::LoadHandlersAutoFile(const QString& file)
     // would be written over the job just refused, and a refused older file
     // would be backed up as if it were taken.
     if (result != 0) {
-        bOldSKJobFile = false;
-        bOldSKAutoFile = false;
+        ForgetOlderFiles();
         TellRefusal(file);
         return result;
     }
@@ -1053,9 +1062,7 @@ void JobFiles::LoadSKAutoFileCore(const QString& file, qint32& result, bool bOpe
         if (result == 50) {
             sOldSKAutoFile = file;
             bOldSKAutoFile = true;
-            // Its backup is made of what this open read.
-            m_oldAutoBytes.clear();
-            Try([&] { m_oldAutoBytes = QXProgrammer.SealbookFileBytes().toByteArray(); });
+            m_oldAutoBytes = LoadedFileBytes();
             result = 0;
         }
     }

@@ -277,6 +277,10 @@ private:
     // The bytes of the older files pending conversion, as their load read them.
     QByteArray m_oldJobBytes;
     QByteArray m_oldAutoBytes;
+    QByteArray LoadedFileBytes();
+    void RememberOlderJob(const QString& file);
+    // No older file pending: flags and bytes dropped together.
+    void ForgetOlderFiles();
     // Why the last job load was refused, as the status line says it.
     QString m_refusal;
     void TellRefusedLoad(const QString& file, qint32 code);

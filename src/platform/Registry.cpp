@@ -781,34 +781,42 @@ long RegEnumKey(HKEY key, quint32 index, QString* subKeyName)
     return ERROR_SUCCESS;
 }
 
-long RegEnumValueNames(HKEY key, QStringList* valueNames)
+namespace {
+
+// A key's names in one call: what names(key) lists, under one session; an
+// empty root lists none.
+template <class Names>
+long ListNames(HKEY key, QStringList* out, Names names)
 {
     Session session;
-    valueNames->clear();
+    out->clear();
     long rc = ERROR_SUCCESS;
     bool emptyRoot = false;
     const hive::Key* k = KeyForReading(key, &rc, &emptyRoot);
     if (!k)
         return emptyRoot ? ERROR_SUCCESS : rc;
-    valueNames->reserve(qsizetype(k->values().size()));
-    for (const hive::Value& value : k->values())
-        valueNames->append(value.name);
+    names(*k, *out);
     return ERROR_SUCCESS;
+}
+
+} // namespace
+
+long RegEnumValueNames(HKEY key, QStringList* valueNames)
+{
+    return ListNames(key, valueNames, [](const hive::Key& k, QStringList& names) {
+        names.reserve(qsizetype(k.values().size()));
+        for (const hive::Value& value : k.values())
+            names.append(value.name);
+    });
 }
 
 long RegEnumKeyNames(HKEY key, QStringList* subKeyNames)
 {
-    Session session;
-    subKeyNames->clear();
-    long rc = ERROR_SUCCESS;
-    bool emptyRoot = false;
-    const hive::Key* k = KeyForReading(key, &rc, &emptyRoot);
-    if (!k)
-        return emptyRoot ? ERROR_SUCCESS : rc;
-    subKeyNames->reserve(qsizetype(k->subkeys().size()));
-    for (const auto& subkey : k->subkeys())
-        subKeyNames->append(subkey->name());
-    return ERROR_SUCCESS;
+    return ListNames(key, subKeyNames, [](const hive::Key& k, QStringList& names) {
+        names.reserve(qsizetype(k.subkeys().size()));
+        for (const auto& subkey : k.subkeys())
+            names.append(subkey->name());
+    });
 }
 
 long RegDeleteKey(HKEY key, const QString& subKey)

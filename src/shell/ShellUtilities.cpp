@@ -191,19 +191,28 @@ void SetMessageBoxRoute(MessageBoxRoute route)
     Route() = std::move(route);
 }
 
-bool AppMsgBoxUnshown()
+namespace {
+
+// The engine's silent mode: a box's text goes to the status line instead.
+bool RoutedToStatusLine()
 {
     const MessageBoxRoute& route = Route();
-    return (route.silent && route.statusLine && route.silent()) || !Attended();
+    return route.silent && route.statusLine && route.silent();
+}
+
+} // namespace
+
+bool AppMsgBoxUnshown()
+{
+    return RoutedToStatusLine() || !Attended();
 }
 
 int AppMsgBox(const QString& prompt, int buttons, const QString& title, const QString& helpFile, int context)
 {
     Q_UNUSED(helpFile);
     Q_UNUSED(context);
-    const MessageBoxRoute& route = Route();
-    if (route.silent && route.statusLine && route.silent()) {
-        route.statusLine(prompt);
+    if (RoutedToStatusLine()) {
+        Route().statusLine(prompt);
         return vb::vbOK;
     }
     return Ui().MsgBox(prompt, buttons, title);
