@@ -30,13 +30,6 @@ class CommandLineJobTest : public MainWindowTest
 {
 protected:
     ProgrammerClass& data() { return gMainForm->pgmrData(); }
-    void stop()
-    {
-        gMainForm->close();
-        delete gMainForm;
-        gMainForm = nullptr;
-        ReleaseInstanceLock();
-    }
     // A station on AM27C512 locks its job with "super", to start in operator
     // mode, and saves it with the given data; it stays up, in that mode.
     void SaveLockedJob(const QString& path, const QByteArray& bytes)

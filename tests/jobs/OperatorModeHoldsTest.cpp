@@ -58,13 +58,6 @@ protected:
     }
 
     ProgrammerClass& data() { return gMainForm->pgmrData(); }
-    void stop()
-    {
-        gMainForm->close();
-        delete gMainForm;
-        gMainForm = nullptr;
-        ReleaseInstanceLock();
-    }
     bool startActive(const QString& commandLine = {})
     {
         if (!start(commandLine))

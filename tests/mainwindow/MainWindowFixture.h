@@ -73,7 +73,8 @@ class ScriptedEngine : public IDispatchControl
 {
 public:
     ScriptedEngine(EngineScript& script, std::unique_ptr<IDispatchControl> engine)
-        : m_script(script), m_engine(std::move(engine))
+        : m_script(script),
+          m_engine(std::move(engine))
     {
     }
     QVariant Invoke(int dispid, InvokeKind kind, QVariantList& args) override
@@ -102,11 +103,12 @@ protected:
     void SetUp() override
     {
         StationTest::SetUp();
-        frmMain::SetControlWrapper([this](std::unique_ptr<IDispatchControl> control) -> std::unique_ptr<IDispatchControl> {
-            if (control->ClassName() == QLatin1String(QXPgmrControl::ClassName))
-                return std::make_unique<ScriptedEngine>(engine, std::move(control));
-            return control;
-        });
+        frmMain::SetControlWrapper(
+            [this](std::unique_ptr<IDispatchControl> control) -> std::unique_ptr<IDispatchControl> {
+                if (control->ClassName() == QLatin1String(QXPgmrControl::ClassName))
+                    return std::make_unique<ScriptedEngine>(engine, std::move(control));
+                return control;
+            });
     }
     void TearDown() override
     {
@@ -125,6 +127,18 @@ protected:
     {
         SetRawCommandLineText(commandLine);
         return StartApplication();
+    }
+
+    // Closes and frees the started station, so that the next start() may
+    // take the instance lock.
+    void stop()
+    {
+        if (gMainForm) {
+            gMainForm->close();
+            delete gMainForm;
+            gMainForm = nullptr;
+        }
+        ReleaseInstanceLock();
     }
 
     frmProgram& operationWindow() { return *gMainForm->frmP; }

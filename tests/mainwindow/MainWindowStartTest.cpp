@@ -121,10 +121,7 @@ TEST_F(MainWindowStartTest, TheSavedWordRangeGoesToTheEngineUnlessADeviceIsNamed
             EXPECT_FALSE(range.contains("WordRangeLow=16")) << range.join('\n').toStdString();
         else
             EXPECT_TRUE(InOrder(range, {"WordRangeLow=16", "WordRangeHigh=32"}));
-        gMainForm->close();
-        delete gMainForm;
-        gMainForm = nullptr;
-        ReleaseInstanceLock();
+        stop();
     }
 }
 
