@@ -91,7 +91,9 @@ qint32 EngineResult(qint32 libraryCode)
 
 QString FileResultText(qint32 code)
 {
-    switch (code - kFileResultBase) {
+    // Any Long may be asked for: the difference is taken in 64 bits, so that
+    // the codes near the bottom of the range do not overflow.
+    switch (qint64(code) - kFileResultBase) {
     case DataFileResult::CannotOpen: return QStringLiteral("The data file cannot be read.");
     case DataFileResult::Malformed: return QStringLiteral("The data file is damaged.");
     case DataFileResult::Refused: return QStringLiteral("The data-file format is not supported by this engine.");

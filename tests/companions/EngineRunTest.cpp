@@ -22,6 +22,7 @@
 #include <QRegularExpression>
 #include <QTimer>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <unistd.h>
 
@@ -524,6 +525,31 @@ TEST_F(EngineRunTest, FailureCodesOfEveryCategoryWithTheirTexts)
     // Codes outside the table still read as words.
     EXPECT_EQ(QXProgrammer.SiteErrorText(qint32(99)), QStringLiteral("Failure code 99"));
     EXPECT_EQ(QXProgrammer.ErrorMessageText(qint32(0)), QStringLiteral("Operation successful"));
+}
+
+// Any Long a client passes to GetErrorMessage reaches the engine's
+// ErrorMessageText: the ends of the range read as words too (the sanitizer
+// build holds the file results' offset to it), and the file results keep
+// their own texts.
+TEST_F(EngineRunTest, ErrorMessageTextAnswersEveryLong)
+{
+    Open();
+    const struct
+    {
+        qint32 code;
+        const char* text;
+    } cases[] = {
+        {std::numeric_limits<qint32>::min(), "Result -2147483648"},
+        {std::numeric_limits<qint32>::min() + 299, "Result -2147483349"},
+        {std::numeric_limits<qint32>::max(), "Result 2147483647"},
+        {301, "The data file cannot be read."},
+        {307, "The data file cannot be written."},
+        {308, "Result 308"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(QXProgrammer.ErrorMessageText(c.code), QString::fromLatin1(c.text));
+    }
 }
 
 TEST_F(EngineRunTest, IsStopResultOnlyForAbortAndEngineError)
