@@ -6,6 +6,7 @@
 #include "ClientCallSilence.h"
 #include "platform/UiService.h"
 
+#include <QDBusMessage>
 #include <QEvent>
 
 namespace {
@@ -21,6 +22,8 @@ enum class Refusal {
 
 // The members that would change the job: a running job keeps the data, the
 // settings and the file it began with, and its summary and record name them.
+// A save names the job anew (the title, the summary and the silent save of
+// the next load follow it), so it waits for the run's end too.
 // The operator's window greys the same commands during a run.
 const struct HeldMember
 {
@@ -33,6 +36,8 @@ const struct HeldMember
     {"CJobControl", "LoadPatternFile", Refusal::JobRunning},
     {"CJobControl", "LoadQxFile", Refusal::JobRunning},
     {"CJobControl", "LoadAqxFile", Refusal::JobRunning},
+    {"CJobControl", "SaveQxFile", Refusal::JobRunning},
+    {"CJobControl", "SaveAqxFile", Refusal::JobRunning},
     {"CQxProgrammer", "BeginJob", Refusal::JobRunning},
 };
 
@@ -80,6 +85,34 @@ bool AutomationObject::RefusedWhileJobGoes(QByteArrayView member)
         host->OperationStatusText(source + QStringLiteral(" Error: ") + text);
     Fail(automationerrors::Named(QStringLiteral("JobRunning"), text));
     return true;
+}
+
+QString AutomationObject::CallerName() const
+{
+    return calledFromDBus() ? message().service() : QStringLiteral("in this process");
+}
+
+void AutomationObject::TellStopOfAnothersRun(const QString& member)
+{
+    AutomationHost* host = Host();
+    if (!host || !host->RunInProgress())
+        return;
+    // Whose run it is: a client's job (queued jobs run nothing yet), else
+    // the operator's.
+    const CQxProgrammerData& programmer = CQxProgrammerData::Instance();
+    const CJobControlImpl& control = CJobControlImpl::Instance();
+    QString owner;
+    if (programmer.RunningJob())
+        owner = programmer.JobClient();
+    else if (control.ClientJob())
+        owner = control.JobClient();
+    const QString caller = CallerName();
+    if (!owner.isEmpty() && owner == caller)
+        return;
+    host->OperationStatusText(QStringLiteral("The automation client ") + caller + QStringLiteral(" stopped ")
+                              + (owner.isEmpty() ? QStringLiteral("the operator's run")
+                                                 : QStringLiteral("the job of the automation client ") + owner)
+                              + QStringLiteral(" (") + member + QStringLiteral(")."));
 }
 
 void AutomationObject::Fail(const automationerrors::BusError& error)

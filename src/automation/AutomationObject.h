@@ -49,6 +49,13 @@ signals:
 
 protected:
     void BeginCall() { m_lastError.reset(); }
+    // The client making the call: its bus name, or "in this process".
+    QString CallerName() const;
+    // A client's Abort that stops a run it did not begin (another client's
+    // job, or the operator's run): a status line, and so the black-box log,
+    // names the client that stopped it (member: the class's Abort, as
+    // "CJobControl.Abort").
+    void TellStopOfAnothersRun(const QString& member);
     void Fail(const automationerrors::BusError& error);
     // A call from the bus is delivered to the object as a posted meta-call.
     bool event(QEvent* e) override;

@@ -126,6 +126,7 @@ void CJobControl::LoadPatternFile(const QString& sPath, int lType)
 void CJobControl::Abort()
 {
     BeginCall();
+    TellStopOfAnothersRun(QStringLiteral("CJobControl.Abort"));
     Guard([] { CJobControlImpl::Instance().Abort(); });
 }
 
@@ -149,7 +150,7 @@ void CJobControl::BeginJob(int lQuantity)
                                        CJobControlImpl::NiceErrorDescription(automationerrors::kInvalidParamValue)));
         return;
     }
-    CJobControlImpl::Instance().BeginJob(lQuantity, this);
+    CJobControlImpl::Instance().BeginJob(lQuantity, this, CallerName());
 }
 
 void CJobControl::LoadQxFile(const QString& sPath)

@@ -177,9 +177,10 @@ void CJobControlImpl::Abort()
         Ui().CancelOpenBoxes(m_jobBoxes);
 }
 
-void CJobControlImpl::BeginJob(qint32 lQuantity, QObject* owner)
+void CJobControlImpl::BeginJob(qint32 lQuantity, QObject* owner, const QString& client)
 {
     m_jobOwner = owner;
+    m_jobClient = client;
     m_bJobQueued = true;
     MessageServer().EnqueueMethodWithParams(QStringLiteral("DoBeginJob"), {{QStringLiteral("lQuantity"), lQuantity}});
 }

@@ -43,8 +43,10 @@ public:
     bool LoadPatternFile(const QString& sPath, qint32 lType);
     void Abort();
     // owner: the CJobControl that began it (told of its end; its client's
-    // leaving stops it).
-    void BeginJob(qint32 lQuantity, QObject* owner = nullptr);
+    // leaving stops it); client: its client's bus name, for the status lines.
+    void BeginJob(qint32 lQuantity, QObject* owner = nullptr, const QString& client = QString());
+    // The bus name of the client whose job goes ("" for none).
+    QString JobClient() const { return ClientJob() ? m_jobClient : QString(); }
     // A job was begun and has not completed: queued, or run by the automatic
     // handler's session (which returns at once and ends with JobComplete).
     bool JobQueued() const { return m_bJobQueued || m_bHandlerJob; }
@@ -83,6 +85,7 @@ private:
     void EndJobOfGoneClient();
     QList<QObject*> m_live;
     QObject* m_jobOwner = nullptr;
+    QString m_jobClient;
     QObject* m_notifyTarget = nullptr;
     bool m_bRunningJob = false;
     bool m_noticeGiven = false;

@@ -74,7 +74,7 @@ void CQxProgrammer::BeginJob(int lNumDevices, const QString& sQxFile)
         return;
     }
     data.SetQxProgrammer(this);
-    data.StartClientJob(this, calledFromDBus() ? message().service() : QStringLiteral("in this process"));
+    data.StartClientJob(this, CallerName());
     try {
         if (host)
             host->SetGuiReady(true);
@@ -128,6 +128,7 @@ void CQxProgrammer::Abort()
 {
     BeginCall();
     LogCom(QStringLiteral("Got Abort()"));
+    TellStopOfAnothersRun(QStringLiteral("CQxProgrammer.Abort"));
     if (AutomationHost* host = Host())
         host->PressStop();
     // A client's job that waits in a box or dialog takes its cancel way;

@@ -19,6 +19,7 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <utility>
 
 using enginecall::Try;
 using Refresh = JobFiles::Host::Refresh;
@@ -82,20 +83,42 @@ void JobFiles::HandlerBusy(bool busy)
     }
 }
 
-void JobFiles::LockForEngine(bool locked)
+void JobFiles::LockWindow(WindowParts parts)
 {
-    if (locked) {
-        m_host.EnableMenus(false);
-        m_host.EnableOperations(false);
-        m_host.EnableOperationSettings(false);
-        m_host.RefreshOperationWindow(Refresh::OperationOptions);
+    // A run keeps the window as it set it (greyed, its Stop button live,
+    // its own flags): a job file read or written meanwhile neither locks
+    // nor unlocks it. The lock itself greys the Action button, which reads
+    // as a run: once locked, a second lock only keeps it so.
+    if (m_windowLocked || m_station.RunInProgress())
         return;
-    }
+    m_windowLocked = true;
+    m_host.EnableMenus(false);
+    m_host.EnableOperations(false);
+    if (parts == WindowParts::All)
+        m_host.EnableOperationSettings(false);
+}
+
+void JobFiles::UnlockWindow(WindowParts parts)
+{
+    if (!std::exchange(m_windowLocked, false))
+        return;
     m_host.EnableOperations(true);
-    m_host.EnableOperationSettings(true);
-    m_host.RefreshOperationWindow(Refresh::ButtonStates);
+    if (parts == WindowParts::All) {
+        m_host.EnableOperationSettings(true);
+        m_host.RefreshOperationWindow(Refresh::ButtonStates);
+    }
     // The mode's table last, so that nothing unlocked above outlasts it.
     m_host.EnableMenus(true);
+}
+
+void JobFiles::LockForEngine(bool locked)
+{
+    if (!locked) {
+        UnlockWindow(WindowParts::All);
+        return;
+    }
+    LockWindow(WindowParts::All);
+    m_host.RefreshOperationWindow(Refresh::OperationOptions);
 }
 
 // --- the one door of a job-file load ---
@@ -231,7 +254,10 @@ qint32 JobFiles::LoadWholeJob(const QString& given)
         file = Ui().GetOpenFileName(request);
         m_load.dialogShown = true;
     }
-    qint32 result = kNothingLoaded;
+    // A load that names no file loads nothing and answers 0 (a client's job
+    // then runs on the station's job); only the operator's cancelled dialog
+    // answers that nothing was loaded.
+    qint32 result = file.isEmpty() && m_load.dialogShown ? kNothingLoaded : 0;
     ProgrammerClass& data = pgmrData();
     QString loaded = file;
     bool backedUp = true;
@@ -244,9 +270,7 @@ qint32 JobFiles::LoadWholeJob(const QString& given)
         // it empty.
         const QString oldDir = data.strJobDir;
         data.strJobDir = rule.keepsFolder ? QFileInfo(loaded).absolutePath() : QString();
-        m_host.EnableMenus(false);
-        m_host.EnableOperations(false);
-        m_host.EnableOperationSettings(false);
+        LockWindow(WindowParts::All);
         data.skType = 1;
 
         m_jobLoadRefusedUntouched = false;
@@ -267,10 +291,7 @@ qint32 JobFiles::LoadWholeJob(const QString& given)
             loaded.clear();
         }
         m_host.RefreshOperationWindow(Refresh::OperationSetting);
-        m_host.EnableOperationSettings(true);
-        m_host.EnableOperations(true);
-        m_host.EnableMenus(true);
-        m_host.RefreshOperationWindow(Refresh::ButtonStates);
+        UnlockWindow(WindowParts::All);
         Try([&] { QXProgrammer.RunOption60(runOption); });
         if (!loaded.isEmpty() && !TakeOlderAsItIs())
             SKConversionPrompt(backedUp);
@@ -365,8 +386,10 @@ qint32 JobFiles::ReloadLastJob(const QString& file)
 
 bool JobFiles::SaveJobForClient(const QString& file)
 {
-    m_forClient = true;
-    const auto done = qScopeGuard([this] { m_forClient = false; });
+    // As a client's load does, its save asks the operator only on a station
+    // whose operator answers the clients' boxes (the UI service says).
+    m_unattendedSave = !Attended();
+    const auto done = qScopeGuard([this] { m_unattendedSave = false; });
     bool ok = false;
     ExecSaveJobCmd(1, file, ok);
     return ok;
@@ -380,8 +403,8 @@ void JobFiles::JobSavingError(const QString& text)
 
 int JobFiles::SaveBox(const QString& text, int buttons, const QString& title)
 {
-    // A client's save waits for nobody.
-    if (m_forClient) {
+    // A client's save on an unattended station waits for nobody.
+    if (m_unattendedSave) {
         WriteLogInfo(QStringLiteral("Automation client's save: ")
                          + QString(text).replace(QStringLiteral("\r\n"), QStringLiteral(" ")),
                      true);
@@ -586,10 +609,7 @@ bool JobFiles::SaveJobTo(const QString& file)
     qint32 code = -1;
     Try([&] { code = QXProgrammer.SaveJobFile(file); });
     const bool ok = code == 0 && bJobSaveSucceeded;
-    m_host.EnableOperationSettings(true);
-    m_host.EnableOperations(true);
-    m_host.EnableMenus(true);
-    m_host.RefreshOperationWindow(Refresh::ButtonStates);
+    LockForEngine(false);
     return ok;
 }
 
@@ -1166,8 +1186,7 @@ void JobFiles::SaveSKAutoFile(const QString& file, qint32& result, bool bNoNoteP
     if (!bNoNotePrompt
         && !m_host.AskSaveNote(2, data.strSKAutoNote.isEmpty() ? Host::NoteWindow::Save : Host::NoteWindow::SaveAs))
         return;
-    m_host.EnableMenus(false);
-    m_host.EnableOperations(false);
+    LockWindow(WindowParts::MenusAndOperations);
     Try([&] { result = QXProgrammer.CreateSealbookFile(file); });
     if (result == 0) {
         QString value = name;
@@ -1181,6 +1200,5 @@ void JobFiles::SaveSKAutoFile(const QString& file, qint32& result, bool bNoNoteP
     }
     // A created file is always closed.
     Try([&] { QXProgrammer.CloseSealbookFile(); });
-    m_host.EnableOperations(true);
-    m_host.EnableMenus(true);
+    UnlockWindow(WindowParts::MenusAndOperations);
 }

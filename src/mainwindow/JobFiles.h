@@ -110,9 +110,10 @@ public:
     // status line) and what it writes (in operator mode nothing: an older
     // file is taken as it is; in supervisor mode it is backed up from the
     // bytes the load read, and the job is saved again). The file may be
-    // empty for the operator's dialog. 0: taken; kNothingLoaded: no file
-    // (a cancelled dialog); else refused (150 for a job, the auto file's
-    // -1 or the engine's code).
+    // empty for the operator's dialog. 0: taken, or no file named (nothing
+    // loaded: the station keeps its job); kNothingLoaded: the operator
+    // cancelled the dialog, or start-up has no last job to take back; else
+    // refused (150 for a job, the auto file's -1 or the engine's code).
     static constexpr qint32 kNothingLoaded = -1;
     qint32 Load(Origin origin, const QString& file = QString());
     // The job named on the command line ("-SK"): Load(CommandLine, file).
@@ -133,9 +134,10 @@ public:
     // job is refused, as its password cannot be given.
     bool LoadJobForClient(const QString& file);
     qint32 LoadQxFileForClient(const QString& file);
-    // The save an automation client asks for (ExecSaveJobCmd(1, file)): its
-    // boxes go to the black-box log and are answered as a silent engine
-    // answers them (OK: go on).
+    // The save an automation client asks for (ExecSaveJobCmd(1, file)).
+    // While nobody is there to answer (as for its load), its boxes go to the
+    // black-box log and are answered as a silent engine answers them (OK: go
+    // on); otherwise they show to the operator.
     bool SaveJobForClient(const QString& file);
     // The engine's error in writing a job: the save failed (shown, or for
     // a client logged).
@@ -187,6 +189,12 @@ public:
 private:
     ProgrammerClass& pgmrData();
     void HandlerBusy(bool busy);
+    // The window locked while the engine works on a job file, and unlocked
+    // after; while a run goes, left as the run set it.
+    enum class WindowParts { All, MenusAndOperations };
+    void LockWindow(WindowParts parts);
+    void UnlockWindow(WindowParts parts);
+    // All of it, the window's options handed to the engine on locking.
     void LockForEngine(bool locked);
     void SaveJobPositionAndBank();
     bool SaveJobTo(const QString& file);
@@ -253,6 +261,8 @@ private:
     Station& m_station;
     Host& m_host;
     bool m_silentJobSave = false;
+    // LockWindow locked the window: UnlockWindow unlocks it.
+    bool m_windowLocked = false;
     // The engine refused the last file before anything changed (its
     // JobLoadFailed(False)).
     bool m_jobLoadRefusedUntouched = false;
@@ -284,8 +294,10 @@ private:
     // Why the last job load was refused, as the status line says it.
     QString m_refusal;
     void TellRefusedLoad(const QString& file, qint32 code);
-    // The save under way is an automation client's.
-    bool m_forClient = false;
-    // A box of the save path; for a client, logged and answered OK.
+    // The save under way is an automation client's, and nobody is there to
+    // answer its boxes.
+    bool m_unattendedSave = false;
+    // A box of the save path; for a client nobody answers, logged and
+    // answered OK.
     int SaveBox(const QString& text, int buttons, const QString& title);
 };

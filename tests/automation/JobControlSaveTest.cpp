@@ -8,6 +8,7 @@
 
 #include "automation/AutomationHost.h"
 #include "automation/CJobControl.h"
+#include "automation/ClientCallSilence.h"
 #include "automation/frmAutomationHost.h"
 #include "mainwindow/BlackBoxLog.h"
 #include "platform/UiService.h"
@@ -44,6 +45,13 @@ protected:
         return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()).split("\r\n", Qt::SkipEmptyParts)
                                              : QStringList();
     }
+    // The save as a client's call over the bus makes it: inside the call's
+    // span (on a station whose switch leaves nobody to answer its boxes).
+    void SaveAsClient(const QString& path)
+    {
+        const ClientCallSilence call;
+        jobControl().SaveQxFile(path);
+    }
     CJobControl& jobControl()
     {
         if (!control)
@@ -63,7 +71,7 @@ protected:
 TEST_F(JobControlSaveTest, TheSavedJobIsWrittenAndLoadsBack)
 {
     const QString path = tempPath("jobs/line4.qx");
-    jobControl().SaveQxFile(path);
+    SaveAsClient(path);
     ASSERT_FALSE(jobControl().LastError()) << jobControl().LastError()->message.toStdString();
     EXPECT_TRUE(QFile::exists(path));
     EXPECT_EQ(data().strJobName, path);
@@ -104,7 +112,7 @@ TEST_F(JobControlSaveTest, ARefusedOrFailedSaveIsTheClientsErrorAndKeepsTheOldFi
         const QString jobName = data().strJobName;
         const qsizetype shown = ui().Shown().size();
         const qsizetype logged = BlackBoxLines().size();
-        jobControl().SaveQxFile(c.path);
+        SaveAsClient(c.path);
         ASSERT_TRUE(jobControl().LastError());
         EXPECT_EQ(jobControl().LastError()->name, "com.corvane.Tarvo.Error.CJOBCONTROL_E_ERRORSAVINGFILE");
         EXPECT_EQ(jobControl().LastError()->message, "0x80040229 CJobControl: " + kSaveError);
@@ -136,7 +144,7 @@ TEST_F(JobControlSaveTest, ASaveOnAFullDiskIsTheClientsErrorAndKeepsTheOldFile)
     ASSERT_TRUE(disk.Put(QStringLiteral("small.qx"), saved));
     ASSERT_TRUE(disk.Fill());
     const QString jobName = data().strJobName;
-    jobControl().SaveQxFile(path);
+    SaveAsClient(path);
     ASSERT_TRUE(jobControl().LastError());
     EXPECT_EQ(jobControl().LastError()->name, "com.corvane.Tarvo.Error.CJOBCONTROL_E_ERRORSAVINGFILE");
     EXPECT_EQ(data().strJobName, jobName);

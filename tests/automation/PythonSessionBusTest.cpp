@@ -265,6 +265,19 @@ TEST_F(PythonSessionBusTest, AJobThatCannotRunEndsAtOnceWithItsReason)
               Text(logged));
 }
 
+// A job with no file runs on the station's job (its device, as the station
+// came up): the client places on 7 and picks on 6, the fourth device fails
+// and its socket is filled again, and the job of eight ends with 0.
+TEST_F(PythonSessionBusTest, AJobWithNoFileRunsOnTheStationsJob)
+{
+    StartBus("device.4=28");
+    const QStringList heard = RunClient({Job(8, QString())});
+    EXPECT_EQ(heard.filter(QRegularExpression("^\\d+ PASSED$")).size(), 8) << Text(heard);
+    EXPECT_EQ(heard.filter(QRegularExpression("^\\d+ FAILED 28$")).size(), 1) << Text(heard);
+    EXPECT_EQ(heard.value(heard.size() - 1), "complete 0") << Text(heard);
+    EXPECT_EQ(Text(ComLog().filter("NotifyJobComplete")), "COM: Raising NotifyJobComplete(0)");
+}
+
 TEST_F(PythonSessionBusTest, AnEngineAnswering153FailsOnlyItsDeviceAndAHandlerSessionAnswering153RunsAgain)
 {
     StartBus();

@@ -6,15 +6,33 @@
 // on its own data and its summary names that data; once it has ended the
 // same members are taken again. The same holds while the
 // operator's own run goes.
+#include "ChildRole.h"
 #include "PrivateBusTest.h"
 
+#include "mainwindow/Station.h"
+#include "mainwindow/frmMain.h"
+#include "operation/frmProgram.h"
+#include "platform/AppInfo.h"
+#include "settings/ProgrammerClass.h"
 #include "settings/SettingsStore.h"
+#include "shell/ComponentRegistration.h"
+#include "shell/StartUp.h"
 
+#include <QAction>
+#include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QThread>
+#include <QTimer>
+#include <algorithm>
 #include <utility>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 namespace {
 
@@ -99,6 +117,170 @@ QByteArray IntelHex(quint8 value)
     }
     return out + ":00000001FF\n";
 }
+
+// The station on the bus (a child of this test program, the station's real
+// entry and loop) watches its own window through a run: once the run has
+// greyed every watched control (the menu titles, the Device, Data Pattern
+// and Options buttons, the Action button and the option lists), it notes
+// each one found enabled until the run ends. Then it prints them, the title
+// the run began with and the title after the run, and ends.
+class RunWindowWatcher : public QObject
+{
+public:
+    RunWindowWatcher()
+    {
+        m_poll.setInterval(10);
+        connect(&m_poll, &QTimer::timeout, this, [this] { Poll(); });
+        m_poll.start();
+    }
+
+private:
+    static QStringList Enabled()
+    {
+        QStringList names;
+        for (QAction* title : gMainForm->menuBar()->actions()) {
+            if (title->isEnabled())
+                names << "menu " + title->text();
+        }
+        frmProgram& window = *gMainForm->frmP;
+        const std::pair<const char*, QWidget*> buttons[] = {
+            {"Device", window.DeviceButton},
+            {"Data Pattern", window.FileButton},
+            {"Options", window.OptionsButton},
+            {"Action", window.btnAction},
+        };
+        for (const auto& [name, button] : buttons) {
+            if (button->isEnabled())
+                names << name;
+        }
+        // The rows in use (the others are never shown).
+        const qsizetype rows = std::min<qsizetype>(gMainForm->station().pgmrData().GetMaximumNumberOfOptions(),
+                                                   window.cboOperation.size());
+        for (qsizetype row = 0; row < rows; ++row) {
+            if (window.cboOperation[row]->isEnabled())
+                names << QStringLiteral("option list %1").arg(row);
+        }
+        return names;
+    }
+    void Poll()
+    {
+        if (LastStartUpOutcome() != StartUpOutcome::Started || !gMainForm || !gMainForm->frmP)
+            return;
+        const bool running = gMainForm->station().RunInProgress();
+        if (m_step == 0) {
+            if (running && Enabled().isEmpty()) {
+                m_step = 1;
+                m_title = gMainForm->frmP->windowTitle();
+            }
+            return;
+        }
+        if (m_step != 1)
+            return;
+        if (running) {
+            for (const QString& name : Enabled()) {
+                if (!m_seen.contains(name))
+                    m_seen << name;
+            }
+            return;
+        }
+        m_step = 2;
+        Say("enabled during the run: " + (m_seen.isEmpty() ? QStringLiteral("none") : m_seen.join(", ")));
+        Say("title at the start: " + m_title);
+        // The title the run's end left.
+        QTimer::singleShot(500, this, [] {
+            Say("title after: " + gMainForm->frmP->windowTitle());
+            ::raise(SIGTERM);
+        });
+    }
+    static void Say(const QString& line)
+    {
+        std::printf("%s\n", qPrintable(line));
+        std::fflush(stdout);
+    }
+    QTimer m_poll;
+    int m_step = 0;
+    QString m_title;
+    QStringList m_seen;
+};
+
+const ChildRole kWatcher("station-watching-its-window-through-a-run", [](const QStringList&) {
+    appinfo::SetApplicationTitleForTests(QStringLiteral("Tarvo"));
+    SetComponentFolder(BinDir());
+    SetRawCommandLineText(QStringLiteral("-device AM27C512"));
+    RunWindowWatcher watcher;
+    return Main();
+});
+
+// "<pattern> <job> <renamed>": client A loads the pattern, saves the job and
+// begins a job of sixteen; at the first device passed, client B (a
+// connection of its own) saves the job under another name and as a
+// handler's job file, printing "B <member> <ok or the error's last name>".
+// A's monitor prints the job's end with its counts.
+const char kSaveDuringRun[] = R"(
+import os
+pattern, job, renamed = sys.argv[1:4]
+other = dbus.bus.BusConnection(os.environ['DBUS_SESSION_BUS_ADDRESS'])
+serverB = dbus.Interface(other.get_object('com.corvane.Tarvo', '/com/corvane/Tarvo'), 'com.corvane.Tarvo.Server')
+jcB = dbus.Interface(other.get_object('com.corvane.Tarvo', serverB.Create('CJobControl', False)),
+                     'com.corvane.Tarvo.CJobControl')
+count = {'passed': 0, 'failed': 0}
+def b_call(name, call):
+    try:
+        call()
+        out = 'ok'
+    except dbus.DBusException as e:
+        out = e.get_dbus_name().split('.')[-1]
+    print('B', name, out, flush=True)
+def passed(*args):
+    count['passed'] += 1
+    if count['passed'] == 1:
+        b_call('SaveQxFile', lambda: jcB.SaveQxFile(renamed, timeout=30))
+        b_call('SaveAqxFile', lambda: jcB.SaveAqxFile(renamed + '.aqx', timeout=30))
+def failed(*args):
+    count['failed'] += 1
+def complete(result):
+    print('complete %d passed %d failed %d' % (result, count['passed'], count['failed']), flush=True)
+    loop.quit()
+bus.add_signal_receiver(passed, 'NotifySocketPassed', 'com.corvane.Tarvo.CJobMonitor', path=monitor)
+bus.add_signal_receiver(failed, 'NotifySocketFailed', 'com.corvane.Tarvo.CJobMonitor', path=monitor)
+bus.add_signal_receiver(complete, 'NotifyJobComplete', 'com.corvane.Tarvo.CJobMonitor', path=monitor)
+jc.LoadPatternFile(pattern, 1, timeout=30)
+jc.SaveQxFile(job, timeout=30)
+jc.BeginJob(16)
+GLib.timeout_add_seconds(110, loop.quit)
+loop.run()
+)";
+
+// "<mode> <stopper>": a job of eight runs (mode "client": client A's; mode
+// "operator": the operator's, begun by the engine's start key); at its
+// first device passed the stopper aborts it: "own" A's job control,
+// "other-jc" or "other-qx" a job control or a programmer of client B (a
+// connection of its own). Prints both clients' bus names and the end.
+const char kStopOfAnothersRun[] = R"(
+import os
+mode, stopper = sys.argv[1:3]
+other = dbus.bus.BusConnection(os.environ['DBUS_SESSION_BUS_ADDRESS'])
+serverB = dbus.Interface(other.get_object('com.corvane.Tarvo', '/com/corvane/Tarvo'), 'com.corvane.Tarvo.Server')
+def of_b(cls):
+    return dbus.Interface(other.get_object('com.corvane.Tarvo', serverB.Create(cls, False)), 'com.corvane.Tarvo.' + cls)
+stop = {'own': lambda: jc.Abort(), 'other-jc': of_b('CJobControl').Abort, 'other-qx': of_b('CQxProgrammer').Abort}[stopper]
+print('A', bus.get_unique_name(), flush=True)
+print('B', other.get_unique_name(), flush=True)
+stopped = [False]
+def passed(*args):
+    if not stopped[0]:
+        stopped[0] = True
+        stop()
+def complete(result):
+    print('complete %d' % result, flush=True)
+    loop.quit()
+bus.add_signal_receiver(passed, 'NotifySocketPassed', 'com.corvane.Tarvo.CJobMonitor', path=monitor)
+bus.add_signal_receiver(complete, 'NotifyJobComplete', 'com.corvane.Tarvo.CJobMonitor', path=monitor)
+if mode == 'client':
+    jc.BeginJob(8)
+GLib.timeout_add_seconds(90, loop.quit)
+loop.run()
+)";
 
 class RunningJobBusTest : public PrivateBusTest
 {
@@ -236,6 +418,105 @@ TEST_F(RunningJobBusTest, ARunningJobIsNotChangedByAnotherClientAndTheMembersAre
         const QStringList rows = JobRecordRows(JobLogs());
         ASSERT_FALSE(rows.isEmpty());
         EXPECT_TRUE(rows.first().contains(",8,0,0,0,0,0,0,0,0,0,0,0,0,100.00%,")) << rows.first().toStdString();
+        EndBus();
+    }
+}
+
+// A save is held while a run goes, as the other members that would change
+// the job are: another client's save during client A's job of sixteen is
+// refused with JobRunning, and nothing during the run enables a control of
+// the window; the title and the run's summary keep the job the run began
+// with, and no file of the other name is written.
+TEST_F(RunningJobBusTest, AnotherClientsSaveDuringARunIsRefusedAndTheWindowStaysGreyed)
+{
+    const QString pattern = WriteFile("pat.hex", IntelHex(0x5a));
+    const QString job = tempPath("job1.qx");
+    const QString renamed = tempPath("run2.qx");
+    // The station this test starts itself is the one on the bus.
+    QFile::remove(childEnvironment().value("XDG_DATA_HOME") + "/dbus-1/services/com.corvane.Tarvo.service");
+    QProcessEnvironment env = BusEnvironment();
+    env.insert("TARVO_ENGINE_MODEL", "RG-1080/8");
+    env.insert("TARVO_ENGINE_FAULTS", "delay=400");
+    env.insert("QXELOG", JobLogs());
+    env.insert("USER", "station");
+    StartDaemon(env);
+    env.insert("DBUS_SESSION_BUS_ADDRESS", m_address);
+    QProcess station;
+    ASSERT_TRUE(StartChildRole(station, env, "station-watching-its-window-through-a-run"));
+    for (int i = 0; i < 600 && StationPid() != station.processId(); ++i)
+        QThread::msleep(100);
+    ASSERT_EQ(StationPid(), station.processId());
+
+    const ProcessResult r =
+        RunPython({"-c", kJobClientPrelude + QString::fromLatin1(kSaveDuringRun), pattern, job, renamed}, 120000);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out.toStdString(),
+              "B SaveQxFile JobRunning\nB SaveAqxFile JobRunning\n"
+              "complete 0 passed 16 failed 0\n");
+
+    ASSERT_TRUE(station.waitForFinished(60000));
+    const QString out = QString::fromUtf8(station.readAllStandardOutput());
+    EXPECT_TRUE(out.contains("enabled during the run: none\n")) << out.toStdString();
+    const QString jobTitle = "[Job - " + job + "]";
+    EXPECT_TRUE(out.contains(QRegularExpression("title at the start: [^\n]*" + QRegularExpression::escape(jobTitle))))
+        << out.toStdString();
+    EXPECT_TRUE(out.contains(QRegularExpression("title after: [^\n]*" + QRegularExpression::escape(jobTitle))))
+        << out.toStdString();
+    EXPECT_FALSE(QFile::exists(renamed));
+    EXPECT_FALSE(QFile::exists(renamed + ".aqx"));
+    // The run's summary names its job.
+    const QStringList lines = BlackBox().split(QStringLiteral("\r\n"));
+    QStringList names;
+    QString heading;
+    for (const QString& line : lines) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.endsWith(':') && !trimmed.contains('\t'))
+            heading = trimmed;
+        if (heading == QLatin1String("Job:") && trimmed.section('\t', 0, 0).trimmed() == QLatin1String("Name:"))
+            names << line.section('\t', -1).trimmed();
+    }
+    EXPECT_EQ(names, QStringList{job}) << BlackBox().right(3000).toStdString();
+}
+
+// Abort stops the run whoever began it, and a stop of a run the client did
+// not begin is told in a status line (and so the black-box log) naming the
+// client that stopped it and whose run it was; a client stopping its own
+// job is not named there.
+TEST_F(RunningJobBusTest, AStopOfAnotherClientsJobOrTheOperatorsRunNamesTheClientThatStoppedIt)
+{
+    SaveSettingValue("Tarvo", "Device", "NumDevices", "8");
+    const struct
+    {
+        const char* mode;
+        const char* stopper;
+        const char* faults;
+        const char* told; // %1 client A's name, %2 client B's; none when nothing is told
+    } cases[] = {
+        {"client", "other-jc", "delay=100",
+         "The automation client %2 stopped the job of the automation client %1 (CJobControl.Abort)."},
+        {"operator", "other-qx", "delay=100;start=300:1",
+         "The automation client %2 stopped the operator's run (CQxProgrammer.Abort)."},
+        {"client", "own", "delay=100", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + " " + c.stopper);
+        QFile::remove(EngineFolder() + "/DATALOG/BlackBox.log");
+        StartBus(c.faults);
+        const ProcessResult r = RunPython({"-c", kJobClientPrelude + QString::fromLatin1(kStopOfAnothersRun),
+                                           QString::fromLatin1(c.mode), QString::fromLatin1(c.stopper)},
+                                          120000);
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const QStringList out = r.out.split('\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(out.size(), 3) << r.out.toStdString();
+        EXPECT_EQ(out[2], "complete -1005");
+        const QString a = out[0].section(' ', 1);
+        const QString b = out[1].section(' ', 1);
+        const QString log = BlackBox();
+        if (c.told) {
+            const QString told = QString::fromLatin1(c.told).replace("%1", a).replace("%2", b);
+            EXPECT_EQ(log.count(told), 1) << told.toStdString() << "\n" << log.right(3000).toStdString();
+        }
+        EXPECT_EQ(log.count(" stopped the "), c.told ? 1 : 0) << log.right(3000).toStdString();
         EndBus();
     }
 }

@@ -593,6 +593,164 @@ TEST_F(JobFilesTest, AFifoPickedAsAJobIsRefusedAndTold)
     EXPECT_TRUE(ui().Shown().last().contains(line)) << ui().Shown().last().toStdString();
 }
 
+// A load that names no file loads nothing and tells, asks and writes
+// nothing: the station keeps its job. Only the operator's cancelled dialog
+// answers that nothing was loaded; every other origin answers 0, so that a
+// client's job without a file runs on the station's job.
+TEST_F(JobFilesTest, ALoadThatNamesNoFileKeepsTheJobAndOnlyACancelledDialogAnswersNothingLoaded)
+{
+    using Origin = JobFiles::Origin;
+    const QString path = tempPath("jobs/station.qx");
+    const QByteArray pattern(64, '\x5a');
+    SaveJob(path, pattern);
+    const QByteArray saved = ReadAll(path);
+    const auto door = [this](Origin origin) { return [this, origin] { return jobs->Load(origin); }; };
+    struct Case
+    {
+        const char* name;
+        std::function<qint32()> load;
+        qint32 result;
+        bool dialog = false;
+    };
+    const Case cases[] = {
+        {.name = "Load Job, its dialog cancelled",
+         .load = door(Origin::OperatorDialog),
+         .result = JobFiles::kNothingLoaded,
+         .dialog = true},
+        {.name = "Load Job's command, its dialog cancelled",
+         .load =
+             [this] {
+                 bool ok = true;
+                 jobs->ExecLoadJobCmd(0, QString(), ok);
+                 return ok ? 0 : JobFiles::kNothingLoaded;
+             },
+         .result = JobFiles::kNothingLoaded,
+         .dialog = true},
+        {.name = "a client's job on the station's job",
+         .load =
+             [this] {
+                 const NobodyThere call;
+                 return jobs->LoadQxFileForClient(QString());
+             },
+         .result = 0},
+        {.name = "a client's load", .load = door(Origin::Client), .result = 0},
+        {.name = "the engine's request", .load = door(Origin::EngineRequest), .result = 0},
+        {.name = "the engine's request with no title",
+         .load =
+             [this] {
+                 qint32 result = -1;
+                 jobs->LoadQxFile(QString(), QString(), result);
+                 return result;
+             },
+         .result = 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.calls.clear();
+        host.statusLines.clear();
+        host.reports.clear();
+        if (c.dialog)
+            ui().Answer(QString()); // the open dialog, cancelled
+        const qsizetype shown = ui().Shown().size();
+        EXPECT_EQ(c.load(), c.result);
+        // The dialog, and no box.
+        EXPECT_EQ(ui().Shown().size(), shown + (c.dialog ? 1 : 0)) << ui().Shown().join('\n').toStdString();
+        EXPECT_EQ(data().strJobName, path);
+        EXPECT_EQ(Buffer(pattern.size()), pattern);
+        EXPECT_EQ(ReadAll(path), saved);
+        EXPECT_TRUE(host.statusLines.isEmpty()) << host.statusLines.join('\n').toStdString();
+        EXPECT_TRUE(host.reports.isEmpty());
+        // Nothing was locked, reset or saved.
+        EXPECT_TRUE(host.calls.filter("Enable").isEmpty()) << host.calls.join('\n').toStdString();
+        EXPECT_FALSE(host.calls.contains("ApplyDefaultConfiguration(1)"));
+    }
+}
+
+// A job file read or written while a run goes leaves the window as the run
+// set it: nothing is locked, and nothing (the Action button's run flag
+// among them) is unlocked. Once the run is over the same work locks and
+// unlocks the window again.
+TEST_F(JobFilesTest, AJobFileWorkedOnDuringARunLeavesTheWindowAsTheRunSetIt)
+{
+    const QString path = tempPath("jobs/running.qx");
+    SaveJob(path, QByteArray(32, '\x21'));
+    const struct
+    {
+        const char* name;
+        std::function<void()> work;
+    } works[] = {
+        {"a save under a new name",
+         [&] {
+             bool ok = false;
+             jobs->ExecSaveJobCmd(1, tempPath("jobs/other.qx"), ok);
+             EXPECT_TRUE(ok);
+         }},
+        {"a save under the job's name", [&] { jobs->SaveJob(); }},
+        {"a job load",
+         [&] {
+             const NobodyThere call;
+             EXPECT_EQ(jobs->Load(JobFiles::Origin::Client, path), 0);
+         }},
+    };
+    for (const auto& w : works) {
+        for (const bool running : {true, false}) {
+            SCOPED_TRACE(std::string(w.name) + (running ? ", during a run" : ", no run"));
+            data().strJobName = path;
+            data().blnInAction = running;
+            host.calls.clear();
+            w.work();
+            const QStringList enables = host.calls.filter("Enable");
+            if (running) {
+                EXPECT_TRUE(enables.isEmpty()) << enables.join('\n').toStdString();
+            } else {
+                ASSERT_FALSE(enables.isEmpty());
+                EXPECT_EQ(enables.first(), "EnableMenus(0)");
+                EXPECT_EQ(enables.last(), "EnableMenus(1)");
+            }
+        }
+    }
+}
+
+// A client's save follows the station's switch as its load does: with
+// nobody to answer, the save's question is logged and the save goes on;
+// with the operator answering the clients' boxes, the question shows and a
+// No keeps the file as it was.
+TEST_F(JobFilesTest, AClientsSaveAsksTheOperatorOnlyWhenTheSwitchSaysSo)
+{
+    const QString path = tempPath("jobs/existing.qx");
+    SaveJob(path, QByteArray(32, '\x21'));
+    const QByteArray before = ReadAll(path);
+    data().bRemindToVerifyChecksum = true;
+    const QString question = QStringLiteral("The verify checksum is enabled. Do you want to continue to save the job?");
+    QByteArray previous = before;
+    for (const bool silent : {true, false}) {
+        SCOPED_TRACE(silent ? "switch on" : "switch at 0");
+        SetSilentClientJobs(silent);
+        Fill(QByteArray(32, silent ? '\x44' : '\x55'));
+        if (!silent)
+            ui().Answer(vb::vbNo);
+        const qsizetype shown = ui().Shown().size();
+        bool saved = false;
+        {
+            const ClientCallSilence call;
+            saved = jobs->SaveJobForClient(path);
+        }
+        const QStringList boxes = ui().Shown().mid(shown);
+        if (silent) {
+            EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+            EXPECT_TRUE(saved);
+            EXPECT_NE(ReadAll(path), previous);
+        } else {
+            ASSERT_EQ(boxes.size(), 1);
+            EXPECT_TRUE(boxes[0].contains(question)) << boxes[0].toStdString();
+            EXPECT_FALSE(saved);
+            EXPECT_EQ(ReadAll(path), previous);
+        }
+        previous = ReadAll(path);
+    }
+    SetSilentClientJobs(true);
+}
+
 TEST_F(JobFilesTest, ARefusedOrFailedSaveReportsNoSaveAndKeepsTheJobName)
 {
     data().strJobName = tempPath("jobs/current.qx");

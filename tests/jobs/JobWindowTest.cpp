@@ -63,8 +63,14 @@ TEST_F(JobWindowTest, SavedJobLoadsBackAndTheJobNameFollowsOnlySuccess)
     EXPECT_EQ(DataBuffer::Instance().Bytes(0, pattern.size()), pattern);
     EXPECT_EQ(data().strJobName, path);
 
-    // Nothing to load is no success, and changes nothing.
+    // A load that names no file loads nothing and changes nothing; only the
+    // operator's cancelled dialog answers that nothing was loaded.
     main().ExecLoadJobCmd(1, QString(), ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(data().strJobName, path);
+    EXPECT_EQ(DataBuffer::Instance().Bytes(0, pattern.size()), pattern);
+    ui().Answer(QString()); // the open dialog, cancelled
+    main().ExecLoadJobCmd(0, QString(), ok);
     EXPECT_FALSE(ok);
     EXPECT_EQ(data().strJobName, path);
 
