@@ -274,7 +274,7 @@ TEST_F(PythonSessionBusTest, AJobWithNoFileRunsOnTheStationsJob)
     const QStringList heard = RunClient({Job(8, QString())});
     EXPECT_EQ(heard.filter(QRegularExpression("^\\d+ PASSED$")).size(), 8) << Text(heard);
     EXPECT_EQ(heard.filter(QRegularExpression("^\\d+ FAILED 28$")).size(), 1) << Text(heard);
-    EXPECT_EQ(heard.value(heard.size() - 1), "complete 0") << Text(heard);
+    EXPECT_EQ(heard.value(heard.size() - 1).toStdString(), "complete 0") << Text(heard);
     EXPECT_EQ(Text(ComLog().filter("NotifyJobComplete")), "COM: Raising NotifyJobComplete(0)");
 }
 

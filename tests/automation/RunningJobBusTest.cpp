@@ -475,7 +475,7 @@ TEST_F(RunningJobBusTest, AnotherClientsSaveDuringARunIsRefusedAndTheWindowStays
         if (heading == QLatin1String("Job:") && trimmed.section('\t', 0, 0).trimmed() == QLatin1String("Name:"))
             names << line.section('\t', -1).trimmed();
     }
-    EXPECT_EQ(names, QStringList{job}) << BlackBox().right(3000).toStdString();
+    EXPECT_EQ(names.join('|').toStdString(), job.toStdString()) << BlackBox().right(3000).toStdString();
 }
 
 // Abort stops the run whoever began it, and a stop of a run the client did
