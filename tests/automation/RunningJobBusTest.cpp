@@ -5,7 +5,9 @@
 // parameter as the engine refuses it during a run), the job runs to its end
 // on its own data and its summary names that data; once it has ended the
 // same members are taken again. The same holds while the
-// operator's own run goes.
+// operator's own run goes. A save is held too, and the window the run greyed
+// stays so, its title and summary with the run's job; a client's Abort stops
+// any run, and a run it did not begin is told naming it.
 #include "ChildRole.h"
 #include "PrivateBusTest.h"
 
@@ -21,7 +23,6 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
 #include <QMenuBar>
