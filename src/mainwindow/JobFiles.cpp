@@ -1137,10 +1137,23 @@ void JobFiles::LoadSKAutoFileCore(const QString& file, qint32& result, bool bOpe
 
 void JobFiles::SaveSKAutoFile(const QString& file, qint32& result, bool bNoNotePrompt)
 {
+    result = -1;
+    // In operator mode no file of the job is written, whoever asks (the
+    // automatic handler asks in its own session, so only the mode counts).
+    JobGuard::State state = m_station.Guard().Now();
+    state.runGoing = false;
+    const JobGuard::Verdict verdict =
+        JobGuard::Decide(JobGuard::Change::JobFileWritten, JobGuard::Asker::Request, state);
+    if (verdict != JobGuard::Verdict::Allowed) {
+        const QString line =
+            QStringLiteral("The auto file ") + file + QStringLiteral(" was not written: ") + JobGuard::Reason(verdict);
+        // One status line, which the black-box log takes too.
+        m_host.StatusLine(line);
+        return;
+    }
     ProgrammerClass& data = pgmrData();
     data.skType = 2;
     const QString name = data.strJobName;
-    result = -1;
     bool jobKnown = false;
     Try([&] { jobKnown = QXProgrammer.SealbookAutoValue112(); });
     if (!jobKnown || name.isEmpty()) {

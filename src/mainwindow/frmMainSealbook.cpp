@@ -190,12 +190,16 @@ void frmMain::ApplySealbookMode(bool operatorMode)
     // An automatic handler follows the mode in its own window.
     if (SealbookModeTable::AutomaticHandler(data.udtHandlerType))
         Try([&] { QXH950AutoHandler.HandlerMode(operatorMode); });
-    if (!frmP)
-        return;
-    if (operatorMode)
-        frmP->SetOperatorModeControls();
-    else
-        frmP->SetSupervisorModeControls();
+    if (frmP) {
+        if (operatorMode)
+            frmP->SetOperatorModeControls();
+        else
+            frmP->SetSupervisorModeControls();
+    }
+    // Site numbering is offered by a USB programmer, as the job guard allows.
+    if (frmP && !data.blnInAction)
+        SetToolsMenuLogic();
+    CloseWhatTheGuardRefuses();
 }
 
 void frmMain::SetDeviceMenuStatesForSkMode(bool enable)
@@ -209,7 +213,33 @@ void frmMain::EnableUnderMode(QObject* control, bool wanted)
     using Mode = SealbookModeTable::Mode;
     const ProgrammerClass& data = pgmrData();
     SealbookModeTable::SetEnabled(data.bStartInOperatorMode ? Mode::Operator : Mode::Supervisor, data.udtHandlerType,
-                                  control, wanted);
+                                  control, wanted && GuardAllows(control));
+}
+
+bool frmMain::GuardAllows(const QObject* control) const
+{
+    if (!control)
+        return true;
+    const std::optional<JobGuard::Change> change = SealbookModeTable::ChangeOf(control->objectName());
+    return !change || m_station.Guard().Allows(*change, JobGuard::Asker::Operator);
+}
+
+void frmMain::CloseWhatTheGuardRefuses()
+{
+    // After every refresh of the mode's table: whatever a path opened, a
+    // control whose change the guard refuses now is closed again.
+    const auto close = [this](QObject* control) {
+        if (!control || GuardAllows(control))
+            return;
+        if (auto* action = qobject_cast<QAction*>(control))
+            action->setEnabled(false);
+        else if (auto* widget = qobject_cast<QWidget*>(control))
+            widget->setEnabled(false);
+    };
+    for (const char* name : SealbookModeTable::GuardedControls())
+        close(findChild<QObject*>(QString::fromLatin1(name)));
+    for (QAction* entry : std::as_const(mnuRecentFile))
+        close(entry);
 }
 
 void frmMain::EnableAllMainMenuItems(bool enable)

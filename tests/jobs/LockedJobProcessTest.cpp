@@ -367,4 +367,50 @@ TEST_F(LockedJobProcessTest, CommandLineOptionsAfterALockedJobInOperatorModeAreR
     }
 }
 
+// A station whose start-up setting is operator mode takes no device and no
+// data file from the command line, whether or not a job was taken: each is
+// refused in one status line (the black-box log takes it once).
+TEST_F(LockedJobProcessTest, AStationStartingInOperatorModeRefusesTheCommandLinesChangesWithoutAJob)
+{
+    const QString pattern = tempPath("p.bin");
+    {
+        QFile data(pattern);
+        ASSERT_TRUE(data.open(QIODevice::WriteOnly));
+        data.write(QByteArray(4096, '\x3c'));
+    }
+    const QString options = "-device NV29F040 -prog_file " + pattern;
+    const QStringList refusals{
+        "-device NV29F040 refused: the job cannot be changed in operator mode.",
+        "-prog_file " + pattern + " refused: the job cannot be changed in operator mode.",
+    };
+    // "-SK" names a job that is not there: no job is taken.
+    const QString missing = tempPath("missing.qx");
+    ASSERT_TRUE(QDir().mkpath(engineFolder()));
+    QFile ini(engineFolder() + "/engine.ini");
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Sealbook]\nStartInOperatorMode=true\n");
+    ini.close();
+
+    const ProcessResult r = RunChildRole(childEnvironment(), "locked-job-station", {missing, "status", options});
+    const std::string output = (r.out + r.err).toStdString();
+    ASSERT_EQ(r.exitCode, 0) << output;
+    const QList<QStringList> states = ChildLines(r.out, "state");
+    ASSERT_FALSE(states.isEmpty()) << output;
+    EXPECT_NE(states.last().value(0), "NV29F040") << output;
+    EXPECT_NE(states.last().value(1), "NV29F040") << output;
+    EXPECT_NE(states.last().value(3), "p.bin") << output;
+    EXPECT_EQ(states.last().value(4), "") << output;
+    EXPECT_EQ(states.last().value(5), "operator") << output;
+    QStringList status;
+    for (const QStringList& line : ChildLines(r.out, "status"))
+        status << line.value(0);
+    QFile log(engineFolder() + "/DATALOG/BlackBox.log");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(log.readAll());
+    for (const QString& refusal : refusals) {
+        EXPECT_EQ(status.count(refusal), 1) << status.join('\n').toStdString();
+        EXPECT_EQ(logged.count(refusal), 1) << logged.toStdString();
+    }
+}
+
 } // namespace
