@@ -42,9 +42,10 @@ const struct Row
     // Operator mode loads and runs jobs; it does not save them under a new
     // name (that is a file written, refused above).
     {Change::JobName, kEveryone, kEveryone, kNobody},
-    // Only the operator leaves operator mode, and only with the password in
-    // force since it began (the mode switch asks the engine for it).
-    {Change::LeaveOperatorMode, kEveryone, kOperator, kNobody},
+    // Operator mode is left by the operator's mode switch, or at the
+    // engine's request; either way only with the password in force since it
+    // began (the mode switch asks the engine for it).
+    {Change::LeaveOperatorMode, kEveryone, kOperator | Of(Asker::Request), kNobody},
     {Change::RunOperation, kEveryone, kEveryone, kNobody},
     {Change::RunClosedOperation, kEveryone, kNobody, kNobody},
 };

@@ -134,6 +134,10 @@ void frmMain::SetSKMode(bool bOperatorMode)
         SetOperatorModeControls();
         data.bStartInOperatorMode = true;
     } else {
+        // Not while a run goes: the job stays as the run began with it.
+        if (data.bStartInOperatorMode
+            && !m_station.Guard().Allows(JobGuard::Change::LeaveOperatorMode, JobGuard::Asker::Operator))
+            return;
         bool hasPassword = false;
         Try([&] { hasPassword = QXProgrammer.HasSealbookPassword(); });
         // During start-up nobody is asked: the station enters the mode it

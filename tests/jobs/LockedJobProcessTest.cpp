@@ -95,7 +95,7 @@ private:
             QTimer::singleShot(0, gMainForm->mnuLoadJob, &QAction::trigger);
             return;
         }
-        if (m_what == QLatin1String("status")) {
+        if (m_what == QLatin1String("status") || m_what == QLatin1String("cancel-report")) {
             const QListWidget* lines = gMainForm->frmP->cboStatus;
             for (int i = 0; i < lines->count(); ++i)
                 PrintLine(QStringLiteral("status\t") + lines->item(i)->text());
@@ -109,7 +109,8 @@ private:
             ReadReport(*report);
             // The job of the command line is confirmed, the one opened
             // after it cancelled.
-            if (m_reports++ > 0 && m_what.startsWith(QLatin1String("cancel-load=")))
+            if ((m_reports++ > 0 && m_what.startsWith(QLatin1String("cancel-load=")))
+                || m_what == QLatin1String("cancel-report"))
                 report->cmdCancel->click();
             else
                 report->cmdOK->click();
@@ -164,7 +165,9 @@ private:
 
 // The child: the station as the program starts it, "-SK <job>" and the rest
 // of the command line in args[2] when given, with the operator of args[1]
-// ("status": the status lines are printed before the station closes).
+// ("status": the status lines are printed before the station closes;
+// "cancel-report": the job's setup report is cancelled, and the status lines
+// printed).
 const ChildRole kStation("locked-job-station", [](const QStringList& args) {
     if (args.size() != 2 && args.size() != 3)
         return 2;
@@ -264,6 +267,30 @@ TEST_F(LockedJobProcessTest, DiagnosticsInOperatorModeAreRefusedAndLeaveTheLocke
     EXPECT_TRUE(boxes[0].value(1).startsWith("Programmer Diagnostics selects a diagnostics device")) << output;
     EXPECT_TRUE(boxes[1].value(1).startsWith("Flash BIOS selects a diagnostics device")) << output;
     EXPECT_TRUE(ChildLines(r.out, "window").isEmpty()) << output;
+}
+
+// A job named at start whose setup report the operator cancels is named
+// once, with the reason: one status line, which is the black-box log's one
+// line of it.
+TEST_F(LockedJobProcessTest, AJobNamedAtStartWhoseReportIsCancelledIsNamedOnceWithItsReason)
+{
+    const QString job = tempPath("line6.qx");
+    MakeJob(job, QString(), false);
+    ShowEngineErrors();
+    const ProcessResult r = RunChildRole(childEnvironment(), "locked-job-station", {job, "cancel-report"});
+    const std::string output = (r.out + r.err).toStdString();
+    ASSERT_EQ(r.exitCode, 0) << output;
+    QFile log(engineFolder() + "/DATALOG/BlackBox.log");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    QStringList named = QString::fromUtf8(log.readAll()).split("\r\n").filter(job);
+    named.removeIf([](const QString& line) { return line.contains("Command line: "); });
+    const QString refusal = "Failed to load " + job + ". Its setup was rejected.";
+    ASSERT_EQ(named.size(), 1) << named.join('\n').toStdString();
+    EXPECT_TRUE(named[0].endsWith(refusal)) << named[0].toStdString();
+    QStringList status;
+    for (const QStringList& line : ChildLines(r.out, "status"))
+        status << line.value(0);
+    EXPECT_EQ(status.filter(job), QStringList{refusal}) << output;
 }
 
 } // namespace

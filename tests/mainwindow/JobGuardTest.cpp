@@ -45,7 +45,7 @@ TEST_F(JobGuardTest, EachChangeByEachAskerInEachState)
         {.change = Change::JobFileWritten, .supervisor = "OCLR", .operatorMode = "", .running = ""},
         // Operator mode loads and runs jobs.
         {.change = Change::JobName, .supervisor = "OCLR", .operatorMode = "OCLR", .running = ""},
-        {.change = Change::LeaveOperatorMode, .supervisor = "OCLR", .operatorMode = "O", .running = ""},
+        {.change = Change::LeaveOperatorMode, .supervisor = "OCLR", .operatorMode = "OR", .running = ""},
         {.change = Change::RunOperation, .supervisor = "OCLR", .operatorMode = "OCLR", .running = ""},
         {.change = Change::RunClosedOperation, .supervisor = "OCLR", .operatorMode = "", .running = ""},
     };
