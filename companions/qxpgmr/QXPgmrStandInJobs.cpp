@@ -744,6 +744,17 @@ qint32 QXPgmrStandIn::takeJob(const QString& path, std::optional<JobFile> job, q
     settings.verifyChecksum = job->ValueOr(kSealbook, QStringLiteral("VerifyChecksum")) == QLatin1String("1");
     settings.passwordSalt = job->ValueOr(kSealbook, QStringLiteral("PasswordSalt")).toLatin1();
     settings.passwordKey = job->ValueOr(kSealbook, QStringLiteral("PasswordKey")).toLatin1();
+    // While the station is in operator mode the password in force since the
+    // mode began stays in force: a job loaded then (locked or not) does not
+    // lift it, or a job without a password would open supervisor mode. With
+    // none in force, a locked job's own password locks it.
+    if (IsVbTrue(Stored(QXPgmrId::OperatorModeFlag))) {
+        const SealbookSettings inForce = SealbookSettings::Load(EngineIni());
+        if (inForce.HasPassword()) {
+            settings.passwordSalt = inForce.passwordSalt;
+            settings.passwordKey = inForce.passwordKey;
+        }
+    }
     saveSealbook(settings);
     m_jobs->linked = linked;
 

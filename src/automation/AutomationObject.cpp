@@ -4,6 +4,7 @@
 #include "CJobControlImpl.h"
 #include "CQxProgrammerData.h"
 #include "ClientCallSilence.h"
+#include "mainwindow/JobGuard.h"
 #include "platform/UiService.h"
 
 #include <QDBusMessage>
@@ -20,25 +21,27 @@ enum class Refusal {
     ParameterNotNow,
 };
 
-// The members that would change the job: a running job keeps the data, the
-// settings and the file it began with, and its summary and record name them.
-// A save names the job anew (the title, the summary and the silent save of
-// the next load follow it), so it waits for the run's end too.
-// The operator's window greys the same commands during a run.
+// The members that would change the job, with the change the job guard is
+// asked about: a running job keeps the data, the settings and the file it
+// began with, and its summary and record name them. A save names the job
+// anew (the title, the summary and the silent save of the next load follow
+// it), so it waits for the run's end too. The operator's window greys the
+// same commands during a run (it asks the same guard).
 const struct HeldMember
 {
     const char* className;
     const char* member;
+    JobGuard::Change change;
     Refusal refusal;
 } kHeldWhileJobGoes[] = {
-    {"CJobControl", "SetDefaultConfiguration", Refusal::JobRunning},
-    {"CJobControl", "SetJobParameter", Refusal::ParameterNotNow},
-    {"CJobControl", "LoadPatternFile", Refusal::JobRunning},
-    {"CJobControl", "LoadQxFile", Refusal::JobRunning},
-    {"CJobControl", "LoadAqxFile", Refusal::JobRunning},
-    {"CJobControl", "SaveQxFile", Refusal::JobRunning},
-    {"CJobControl", "SaveAqxFile", Refusal::JobRunning},
-    {"CQxProgrammer", "BeginJob", Refusal::JobRunning},
+    {"CJobControl", "SetDefaultConfiguration", JobGuard::Change::DefaultConfiguration, Refusal::JobRunning},
+    {"CJobControl", "SetJobParameter", JobGuard::Change::JobParameters, Refusal::ParameterNotNow},
+    {"CJobControl", "LoadPatternFile", JobGuard::Change::DataPattern, Refusal::JobRunning},
+    {"CJobControl", "LoadQxFile", JobGuard::Change::JobName, Refusal::JobRunning},
+    {"CJobControl", "LoadAqxFile", JobGuard::Change::JobName, Refusal::JobRunning},
+    {"CJobControl", "SaveQxFile", JobGuard::Change::JobFileWritten, Refusal::JobRunning},
+    {"CJobControl", "SaveAqxFile", JobGuard::Change::JobFileWritten, Refusal::JobRunning},
+    {"CQxProgrammer", "BeginJob", JobGuard::Change::RunOperation, Refusal::JobRunning},
 };
 
 const HeldMember* FindHeld(const char* className, QByteArrayView member)
@@ -72,7 +75,13 @@ bool AutomationObject::RefusedWhileJobGoes(QByteArrayView member)
 {
     const char* const className = metaObject()->className();
     const HeldMember* held = FindHeld(className, member);
-    if (!held || !JobGoes())
+    if (!held)
+        return false;
+    // Operator mode is each member's own refusal (with its own error); here
+    // only the run is asked about.
+    JobGuard::State state;
+    state.runGoing = JobGoes();
+    if (JobGuard::Decide(held->change, JobGuard::Asker::Client, state) != JobGuard::Verdict::Running)
         return false;
     const QString source = QString::fromLatin1(className);
     if (held->refusal == Refusal::ParameterNotNow) {

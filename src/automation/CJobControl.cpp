@@ -77,17 +77,20 @@ bool CJobControl::RequireAutoHandlerMode()
                                 QStringLiteral("This method requires Tarvo to be in Autohandler mode."));
 }
 
-bool CJobControl::RequireSupervisorMode()
+bool CJobControl::RequireSupervisorMode(JobGuard::Change change)
 {
     AutomationHost* host = Host();
-    return RaiseJobControlError(!(host && host->OperatorMode()), automationerrors::kAutoHandlerModeRequired,
+    JobGuard::State state;
+    state.operatorMode = host && host->OperatorMode();
+    return RaiseJobControlError(JobGuard::Decide(change, JobGuard::Asker::Client, state) != JobGuard::Verdict::Locked,
+                                automationerrors::kAutoHandlerModeRequired,
                                 QStringLiteral("This method requires Tarvo to be in Supervisor mode."));
 }
 
 void CJobControl::SetDefaultConfiguration()
 {
     BeginCall();
-    if (!RequireSupervisorMode())
+    if (!RequireSupervisorMode(JobGuard::Change::DefaultConfiguration))
         return;
     Guard([] { CJobControlImpl::Instance().SetDefaultConfiguration(); });
 }
@@ -95,7 +98,7 @@ void CJobControl::SetDefaultConfiguration()
 void CJobControl::SetJobParameter(const QString& sName, const QString& sValue)
 {
     BeginCall();
-    if (!RequireSupervisorMode())
+    if (!RequireSupervisorMode(JobGuard::Change::JobParameters))
         return;
     qint32 n = 0;
     if (!Guard([&] { n = CJobControlImpl::Instance().SetJobParameter(sName, sValue); }) || n == 0)
@@ -107,7 +110,7 @@ void CJobControl::SetJobParameter(const QString& sName, const QString& sValue)
 void CJobControl::LoadPatternFile(const QString& sPath, int lType)
 {
     BeginCall();
-    if (!RequireSupervisorMode())
+    if (!RequireSupervisorMode(JobGuard::Change::DataPattern))
         return;
     if (!RequireFileExists(sPath))
         return;
@@ -168,7 +171,7 @@ void CJobControl::LoadQxFile(const QString& sPath)
 void CJobControl::SaveQxFile(const QString& sPath)
 {
     BeginCall();
-    if (!RequireSupervisorMode())
+    if (!RequireSupervisorMode(JobGuard::Change::JobFileWritten))
         return;
     bool ok = false;
     if (!Guard([&] { ok = Host() && Host()->SaveQxFile(sPath); }))
@@ -192,7 +195,7 @@ void CJobControl::LoadAqxFile(const QString& sPath)
 void CJobControl::SaveAqxFile(const QString& sPath)
 {
     BeginCall();
-    if (!RequireAutoHandlerMode() || !RequireSupervisorMode())
+    if (!RequireAutoHandlerMode() || !RequireSupervisorMode(JobGuard::Change::JobFileWritten))
         return;
     bool ok = false;
     if (!Guard([&] { ok = Host()->SaveHandlerJobFile(sPath); }))

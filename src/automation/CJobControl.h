@@ -7,6 +7,7 @@
 // source "CJobControl" with a fixed text.
 
 #include "AutomationObject.h"
+#include "mainwindow/JobGuard.h"
 
 class CJobControl : public AutomationObject
 {
@@ -40,7 +41,9 @@ private:
     bool RequireAutoHandlerMode();
     // A member that changes the job: refused while the job is in operator
     // mode, as the windows refuse the operator.
-    bool RequireSupervisorMode();
+    // Refused (with its error) when the job guard keeps the change from a
+    // client in operator mode.
+    bool RequireSupervisorMode(JobGuard::Change change);
     // Runs f, turning a failed engine call into the client's error.
     template <class F>
     bool Guard(F&& f);

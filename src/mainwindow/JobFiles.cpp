@@ -163,7 +163,16 @@ qint32 JobFiles::Load(Origin origin, const QString& file)
     // job on an unattended station has nobody), and the mode it is made in
     // (operator mode takes a job as it is and writes nothing).
     const LoadContext outer = m_load;
-    const auto restore = qScopeGuard([&] { m_load = outer; });
+    const auto restore = qScopeGuard([&] {
+        // What the engine logged of a load taken (or of a refusal told
+        // without it) goes to the log once the load has ended.
+        if (!outer.inDoor) {
+            for (const QString& line : std::as_const(m_engineLines))
+                WriteLogInfo(line, true);
+            m_engineLines.clear();
+        }
+        m_load = outer;
+    });
     m_load = LoadContext{};
     m_load.origin = origin;
     m_load.attended = Attended();
@@ -214,9 +223,38 @@ void JobFiles::TellRefusal(const QString& file, const QString& reason)
     if (m_load.refusalTold)
         return;
     m_load.refusalTold = true;
-    m_refusal = QStringLiteral("Failed to load ") + file + QLatin1Char('.')
-        + (reason.isEmpty() ? QString() : QLatin1Char(' ') + reason);
+    QStringList parts{QStringLiteral("Failed to load ") + file + QLatin1Char('.')};
+    if (!reason.isEmpty())
+        parts << reason;
+    // The engine's own reason, in the same line: the file named once.
+    if (const QString engine = TakeEngineReason(file); !engine.isEmpty() && engine != reason)
+        parts << engine;
+    m_refusal = parts.join(QLatin1Char(' '));
     m_host.StatusLine(m_refusal);
+}
+
+bool JobFiles::KeepEngineLogLine(const QString& text)
+{
+    if (!m_load.inDoor || m_load.refusalTold)
+        return false;
+    m_engineLines << text;
+    return true;
+}
+
+QString JobFiles::TakeEngineReason(const QString& file)
+{
+    QStringList reasons;
+    const QString named = QStringLiteral("The job ") + file + QStringLiteral(" was not loaded: ");
+    for (QString line : std::as_const(m_engineLines)) {
+        if (line.startsWith(named)) {
+            line = line.mid(named.size());
+            if (!line.isEmpty())
+                line[0] = line[0].toUpper();
+        }
+        reasons << line;
+    }
+    m_engineLines.clear();
+    return reasons.join(QLatin1Char(' '));
 }
 
 bool JobFiles::TakeOlderAsItIs()
@@ -491,7 +529,11 @@ void JobFiles::TellRefusedLoad(const QString& file, qint32 code)
     QString reason;
     if (code == JobLoadResult::DataPatternFile)
         Try([&] { reason = QXProgrammer.ErrorMessageText(code); });
-    TellRefusal(file, reason.isEmpty() ? QStringLiteral("It is not a job file or the file is corrupted.") : reason);
+    // The engine's reason, when it gave one, is the real one: the guess
+    // is only for a refusal it did not explain.
+    if (reason.isEmpty() && m_engineLines.isEmpty())
+        reason = QStringLiteral("It is not a job file or the file is corrupted.");
+    TellRefusal(file, reason);
     // The operator who chose the file in the dialog is told in a box too.
     if (m_load.dialogShown && RuleOf(m_load.origin).tellsRefusalInBox && m_load.attended)
         AppMsgBox(m_refusal, vb::vbCritical, QStringLiteral("Job Loading Error"));
@@ -1157,10 +1199,23 @@ void JobFiles::LoadSKAutoFileCore(const QString& file, qint32& result, bool bOpe
 
 void JobFiles::SaveSKAutoFile(const QString& file, qint32& result, bool bNoNotePrompt)
 {
+    result = -1;
+    // In operator mode no file of the job is written, whoever asks (the
+    // automatic handler asks in its own session, so only the mode counts).
+    JobGuard::State state = m_station.Guard().Now();
+    state.runGoing = false;
+    const JobGuard::Verdict verdict =
+        JobGuard::Decide(JobGuard::Change::JobFileWritten, JobGuard::Asker::Request, state);
+    if (verdict != JobGuard::Verdict::Allowed) {
+        const QString line =
+            QStringLiteral("The auto file ") + file + QStringLiteral(" was not written: ") + JobGuard::Reason(verdict);
+        // One status line, which the black-box log takes too.
+        m_host.StatusLine(line);
+        return;
+    }
     ProgrammerClass& data = pgmrData();
     data.skType = 2;
     const QString name = data.strJobName;
-    result = -1;
     bool jobKnown = false;
     Try([&] { jobKnown = QXProgrammer.SealbookAutoValue112(); });
     if (!jobKnown || name.isEmpty()) {

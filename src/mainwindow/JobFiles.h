@@ -167,6 +167,11 @@ public:
     bool SetupRefused() const { return m_setupRefused; }
     // A job load is under way: its refusal is told once the engine answers.
     bool LoadUnderWay() const { return m_loadUnderWay; }
+    // A log line of the engine: during a load it is kept, and a refusal of
+    // the load tells it in its one line (the engine's reason); a load taken
+    // writes it to the black-box log at its end. False: not kept (no load
+    // under way), for the caller to log.
+    bool KeepEngineLogLine(const QString& text);
     // The engine asks whether the loaded setup is taken: result 0 yes, 1 no.
     // An auto file's job must match the integrity value stored with it.
     void SealbookLoadingError(qint32& result, qint32 type);
@@ -293,6 +298,10 @@ private:
     void ForgetOlderFiles();
     // Why the last job load was refused, as the status line says it.
     QString m_refusal;
+    // The engine's log lines of the load under way.
+    QStringList m_engineLines;
+    // The engine's reason among them: its lines, without the file it names.
+    QString TakeEngineReason(const QString& file);
     void TellRefusedLoad(const QString& file, qint32 code);
     // The save under way is an automation client's, and nobody is there to
     // answer its boxes.

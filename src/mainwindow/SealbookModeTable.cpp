@@ -4,6 +4,9 @@
 #include <QObject>
 #include <QWidget>
 
+#include <array>
+#include <iterator>
+
 namespace {
 
 using Rule = SealbookModeTable::Rule;
@@ -53,7 +56,64 @@ void SetControlEnabled(QObject* control, bool enabled)
         widget->setEnabled(enabled);
 }
 
+using Change = JobGuard::Change;
+
+// The change each control of the main window makes.
+const struct ControlChange
+{
+    const char* control;
+    Change change;
+} kControlChanges[] = {
+    {"mnuDefaultConfigure", Change::DefaultConfiguration},
+    {"mnuLoadJob", Change::JobName},
+    {"cmdLoadJob", Change::JobName},
+    {"mnuSaveJob", Change::JobFileWritten},
+    {"mnuSaveJobAs", Change::JobFileWritten},
+    {"cmdSaveJob", Change::JobFileWritten},
+    {"mnuSealbookConfigure", Change::JobParameters},
+    {"mnuJobChangePassword", Change::JobParameters},
+    {"OpenDataPattern", Change::DataPattern},
+    {"SaveDataPattern", Change::DataPattern},
+    {"SaveDataPatternAs", Change::DataPattern},
+    {"EditDataPattern", Change::DataPattern},
+    {"DataPatternOptions", Change::DataPattern},
+    {"ClearDataPattern", Change::DataPattern},
+    {"Serialization", Change::Serialization},
+    {"mnuSelectDevice", Change::Device},
+    {"mnuDeviceSetsAndBanks", Change::DeviceOptions},
+    {"mnuDeviceRange", Change::Range},
+    {"mnuDeviceByteOrder", Change::Range},
+    {"mnuDeviceTestVectors", Change::DeviceOptions},
+    {"mnuDeviceBufferOffset", Change::Range},
+    {"mnuDeviceNandOptions", Change::DeviceOptions},
+    // The site numbering is the job's too.
+    {"mnuToolsSiteNumberAssignment", Change::DeviceOptions},
+};
+
 } // namespace
+
+std::optional<JobGuard::Change> SealbookModeTable::ChangeOf(QStringView control)
+{
+    for (const ControlChange& row : kControlChanges) {
+        if (control == QLatin1StringView(row.control))
+            return row.change;
+    }
+    // A recent file loads a data pattern.
+    if (control.startsWith(kRecentFilePrefix) && control.size() > kRecentFilePrefix.size())
+        return Change::DataPattern;
+    return std::nullopt;
+}
+
+std::span<const char* const> SealbookModeTable::GuardedControls()
+{
+    static const auto names = [] {
+        std::array<const char*, std::size(kControlChanges)> n{};
+        for (size_t i = 0; i < n.size(); ++i)
+            n[i] = kControlChanges[i].control;
+        return n;
+    }();
+    return names;
+}
 
 std::span<const SealbookModeTable::Row> SealbookModeTable::Rows()
 {

@@ -7,6 +7,8 @@
 // controls; the Device menu, the recent files, the handler and the operation
 // window are the window's own steps around the table.
 
+#include "mainwindow/JobGuard.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -67,6 +69,14 @@ public:
     // through here: the control gets what is wanted only as far as the mode
     // allows it, so no refresh can open what the mode closed.
     static void SetEnabled(Mode mode, qint32 handlerType, QObject* control, bool wanted);
+
+    // The change of the job a control of the main window makes, by object
+    // name: the window keeps the control closed while the job guard refuses
+    // that change to the operator. None for a control that changes no job.
+    static std::optional<JobGuard::Change> ChangeOf(QStringView control);
+    // Every control ChangeOf names that the main window holds, by name
+    // (the recent-file entries are found by their prefix).
+    static std::span<const char* const> GuardedControls();
 
     // The caption of the mode-switch item: it names the mode a click enters.
     static QString EnterNewModeCaption(Mode current);

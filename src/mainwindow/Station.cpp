@@ -66,3 +66,8 @@ bool Station::RunInProgress() const
 {
     return (m_run && m_run->mbActionClicked) || (m_pgmrData && m_pgmrData->blnInAction);
 }
+
+bool Station::RunGoing() const
+{
+    return m_run && (m_run->mbActionClicked || m_run->blnRunningConcurrent);
+}

@@ -10,6 +10,7 @@
 #include "engine/H950HdlrControl.h"
 #include "engine/ManualHdlControl.h"
 #include "engine/QXPgmrControl.h"
+#include "mainwindow/JobGuard.h"
 #include "mainwindow/QuantityRule.h"
 
 #include <QObject>
@@ -73,12 +74,22 @@ public:
     }
     // A run (device loop or session) is going on.
     bool RunInProgress() const;
+    // A run changes the job's state: the Action's run (whoever pressed it)
+    // or a handler's session. Not a command that only locks the window while
+    // the engine works on a file (RunInProgress counts that too).
+    bool RunGoing() const;
 
     // --- the job files ---
     // The job-file commands, set by the main window that offers them while
     // it stands; null before and after.
     void SetJobFiles(JobFiles* jobFiles) { m_jobFiles = jobFiles; }
     JobFiles* Jobs() const { return m_jobFiles; }
+
+    // --- the rule for changing the job ---
+    // Every path that changes the job asks it; the windows' enabled states
+    // follow its answers.
+    JobGuard& Guard() { return m_guard; }
+    const JobGuard& Guard() const { return m_guard; }
 
 signals:
     void QuantityTextChanged(const QString& text);
@@ -92,4 +103,5 @@ private:
     QString m_quantityText = QStringLiteral("1");
     const OperationRun* m_run = nullptr;
     JobFiles* m_jobFiles = nullptr;
+    JobGuard m_guard{*this};
 };

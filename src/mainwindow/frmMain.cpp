@@ -348,6 +348,9 @@ void frmMain::MDIForm_Load()
         if (QXProgrammer.IsVexalMode())
             gbVexalMode = true;
     });
+    // A station that starts in operator mode takes no device or data file
+    // from the command line: given up before the operation window loads.
+    HoldCommandLineChanges(StartUpOperatorMode());
     // The operation window loads once the engine has its database, so that
     // it can select the device it had.
     frmP->Form_Load();
@@ -551,33 +554,50 @@ void frmMain::ExecuteCommandLineArguments()
 
 void frmMain::RefuseCommandLineChangesInOperatorMode()
 {
-    // Whichever path took the job at start ("-SK", or the last job taken
-    // back in operator mode, kept also when "-SK" failed), operator mode
-    // keeps it as the windows do. The job's own device replaced the command
-    // line's when it loaded; the names are given up so that no later reload
-    // or load takes them.
-    const ProgrammerClass& data = pgmrData();
-    if (data.strJobName.isEmpty() || !data.bStartInOperatorMode)
-        return;
+    // Whichever path put the station in operator mode at start (its start-up
+    // setting, "-SK", the last job taken back, kept also when "-SK" failed),
+    // operator mode keeps the job as the windows do.
+    HoldCommandLineChanges(pgmrData().bStartInOperatorMode);
+    for (const QString& line : std::as_const(m_refusedCommandLine))
+        frmP->AddStatusTextLine(line); // the black-box log takes it too: once
+    m_refusedCommandLine.clear();
+}
+
+void frmMain::HoldCommandLineChanges(bool operatorMode)
+{
     const struct
     {
         const char* option;
+        JobGuard::Change change;
         QString (*value)();
         void (*giveUp)(const QString&);
     } options[] = {
-        {"-device", GetCmdLineDevice, SetCmdLineDevice},
-        {"-prog_file", GetCmdLineDataFile, SetCmdLineDataFile},
+        {"-device", JobGuard::Change::Device, GetCmdLineDevice, SetCmdLineDevice},
+        {"-prog_file", JobGuard::Change::DataPattern, GetCmdLineDataFile, SetCmdLineDataFile},
     };
+    JobGuard::State state;
+    state.operatorMode = operatorMode;
     for (const auto& o : options) {
         const QString value = o.value();
-        if (value.isEmpty())
+        const JobGuard::Verdict verdict = JobGuard::Decide(o.change, JobGuard::Asker::CommandLine, state);
+        if (value.isEmpty() || verdict == JobGuard::Verdict::Allowed)
             continue;
-        const QString line = QLatin1String(o.option) + QLatin1Char(' ') + value
-            + QStringLiteral(" refused: the job cannot be changed in operator mode.");
-        // The status line goes to the black-box log too: once.
-        frmP->AddStatusTextLine(line);
+        m_refusedCommandLine << QLatin1String(o.option) + QLatin1Char(' ') + value + QStringLiteral(" refused: ")
+                + JobGuard::Reason(verdict);
+        // Given up, so that no later reload or load takes it.
         o.giveUp(QString());
     }
+}
+
+bool frmMain::StartUpOperatorMode()
+{
+    ProgrammerClass& data = pgmrData();
+    qint32 port = 0;
+    Try([&] { port = QXProgrammer.PortIndex(); });
+    bool operatorMode = data.bStartInOperatorMode;
+    if (port != 0)
+        Try([&] { operatorMode = QXProgrammer.SealbookSetting211(); });
+    return operatorMode;
 }
 
 void frmMain::ExecCmdLnArgGenerateDeviceList()

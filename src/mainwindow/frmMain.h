@@ -466,7 +466,16 @@ private:
     void LoadCommandLineJobFile(const QString& file);
     // The command line's device and data file, given up when the job taken
     // at start is in operator mode: told, not carried out.
+    // The command line's device and data file, asked of the job guard as
+    // the command line's changes: in operator mode both are refused (one
+    // status line each) and given up, whether or not a job was taken.
+    // Before the operation window takes them at its load, with the mode the
+    // station starts in; again once start-up has loaded its job.
+    void HoldCommandLineChanges(bool operatorMode);
     void RefuseCommandLineChangesInOperatorMode();
+    // The mode the station starts in: the engine's start-up setting on a
+    // programmer, the job configuration's on the demo port.
+    bool StartUpOperatorMode();
 
     // --- job files (frmMainJobs.cpp) ---
     void CreateJobButtons(QToolBar* toolbar);
@@ -474,6 +483,10 @@ private:
     // Every enabling of a control of the Sealbook modes' table goes through
     // here: the current mode closes what it forbids, whichever path asks.
     void EnableUnderMode(QObject* control, bool wanted);
+    // Whether the job guard lets the operator make the control's change now
+    // (a control that changes no job: always).
+    bool GuardAllows(const QObject* control) const;
+    void CloseWhatTheGuardRefuses();
     // What the data file and the device allow, before the mode has its say.
     bool DataFileWritable();
     bool BufferEditAllowed();
@@ -559,6 +572,8 @@ private:
     bool m_loaded = false;
     bool m_unloaded = false;
     bool m_commandLineActionFailed = false;
+    // Command-line values refused before the status lines could be written.
+    QStringList m_refusedCommandLine;
     bool m_operationUnloaded = false;
     bool bOperationWindowPlaced = false;
     // Held while this station uses the engine's folder: another station

@@ -470,8 +470,11 @@ void frmMain::QXProgrammer_SealbookModeChanged(bool supervisor, bool& refused)
         return;
     }
     // bStartInOperatorMode equal to the argument: the window is in the other
-    // mode than the one asked for.
-    if (pgmrData().bStartInOperatorMode == supervisor)
+    // mode than the one asked for. Leaving operator mode is the job guard's
+    // to allow (never during a run), and then takes the password.
+    const bool leaving = supervisor && pgmrData().bStartInOperatorMode;
+    if (pgmrData().bStartInOperatorMode == supervisor
+        && (!leaving || m_station.Guard().Allows(JobGuard::Change::LeaveOperatorMode, JobGuard::Asker::Request)))
         SetSKMode(!supervisor);
     refused = pgmrData().bStartInOperatorMode == supervisor;
 }
@@ -632,6 +635,10 @@ void frmMain::QXProgrammer_UpdateCaption58()
 
 void frmMain::QXProgrammer_LogMessage(const QString& text)
 {
+    // During a job load the line waits for the load's end: a refusal tells
+    // it in its own one line.
+    if (m_jobFiles && m_jobFiles->KeepEngineLogLine(text))
+        return;
     WriteLogInfo(text, true);
 }
 

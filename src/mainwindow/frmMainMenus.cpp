@@ -309,7 +309,7 @@ void frmMain::SetDeviceMenuLogic()
 
 void frmMain::SetToolsMenuLogic()
 {
-    mnuToolsSiteNumberAssignment->setEnabled(Ask([&] { return bool(QXProgrammer.IsUsbProgrammer()); }, false));
+    EnableUnderMode(mnuToolsSiteNumberAssignment, Ask([&] { return bool(QXProgrammer.IsUsbProgrammer()); }, false));
 }
 
 // --- File menu ---
@@ -344,7 +344,14 @@ void frmMain::ReselectDeviceAfterModelChange()
         return;
     }
     const QString quoted = QLatin1Char('"') + name + QLatin1Char('"');
+    const QString job = pgmrData().strJobName;
     if (frmP->SelectDevice(name)) {
+        // The same device again on the new model: in operator mode the job
+        // is the one loaded still, and the title keeps its name.
+        if (pgmrData().bStartInOperatorMode && !job.isEmpty()) {
+            pgmrData().strJobName = job;
+            frmP->UpdateFormCaption(true);
+        }
         frmP->AddStatusTextLine(
             quoted
             + QStringLiteral(" device configuration settings may have been changed.  Please review the settings."));

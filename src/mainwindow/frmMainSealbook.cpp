@@ -134,6 +134,10 @@ void frmMain::SetSKMode(bool bOperatorMode)
         SetOperatorModeControls();
         data.bStartInOperatorMode = true;
     } else {
+        // Not while a run goes: the job stays as the run began with it.
+        if (data.bStartInOperatorMode
+            && !m_station.Guard().Allows(JobGuard::Change::LeaveOperatorMode, JobGuard::Asker::Operator))
+            return;
         bool hasPassword = false;
         Try([&] { hasPassword = QXProgrammer.HasSealbookPassword(); });
         // During start-up nobody is asked: the station enters the mode it
@@ -190,12 +194,16 @@ void frmMain::ApplySealbookMode(bool operatorMode)
     // An automatic handler follows the mode in its own window.
     if (SealbookModeTable::AutomaticHandler(data.udtHandlerType))
         Try([&] { QXH950AutoHandler.HandlerMode(operatorMode); });
-    if (!frmP)
-        return;
-    if (operatorMode)
-        frmP->SetOperatorModeControls();
-    else
-        frmP->SetSupervisorModeControls();
+    if (frmP) {
+        if (operatorMode)
+            frmP->SetOperatorModeControls();
+        else
+            frmP->SetSupervisorModeControls();
+    }
+    // Site numbering is offered by a USB programmer, as the job guard allows.
+    if (frmP && !data.blnInAction)
+        SetToolsMenuLogic();
+    CloseWhatTheGuardRefuses();
 }
 
 void frmMain::SetDeviceMenuStatesForSkMode(bool enable)
@@ -209,7 +217,33 @@ void frmMain::EnableUnderMode(QObject* control, bool wanted)
     using Mode = SealbookModeTable::Mode;
     const ProgrammerClass& data = pgmrData();
     SealbookModeTable::SetEnabled(data.bStartInOperatorMode ? Mode::Operator : Mode::Supervisor, data.udtHandlerType,
-                                  control, wanted);
+                                  control, wanted && GuardAllows(control));
+}
+
+bool frmMain::GuardAllows(const QObject* control) const
+{
+    if (!control)
+        return true;
+    const std::optional<JobGuard::Change> change = SealbookModeTable::ChangeOf(control->objectName());
+    return !change || m_station.Guard().Allows(*change, JobGuard::Asker::Operator);
+}
+
+void frmMain::CloseWhatTheGuardRefuses()
+{
+    // After every refresh of the mode's table: whatever a path opened, a
+    // control whose change the guard refuses now is closed again.
+    const auto close = [this](QObject* control) {
+        if (!control || GuardAllows(control))
+            return;
+        if (auto* action = qobject_cast<QAction*>(control))
+            action->setEnabled(false);
+        else if (auto* widget = qobject_cast<QWidget*>(control))
+            widget->setEnabled(false);
+    };
+    for (const char* name : SealbookModeTable::GuardedControls())
+        close(findChild<QObject*>(QString::fromLatin1(name)));
+    for (QAction* entry : std::as_const(mnuRecentFile))
+        close(entry);
 }
 
 void frmMain::EnableAllMainMenuItems(bool enable)

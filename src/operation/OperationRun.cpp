@@ -163,6 +163,8 @@ void OperationRun::ActionClicked()
         ExecuteOperation();
         return;
     }
+    if (RefusedInOperatorMode())
+        return;
     // The automatic handler's session drives the window from here.
     try {
         m_station.QXH950AutoHandler.StartSession(m_station.NumCopies());
@@ -180,6 +182,24 @@ qint32 OperationRun::ExecuteOperation()
         CJobMonitorImpl::Instance().RaiseNotifyJobComplete(result);
     }
     return result;
+}
+
+bool OperationRun::RefusedInOperatorMode()
+{
+    JobGuard::State state = m_station.Guard().Now();
+    // A run going is answered by the run's own guard (Busy): only the mode
+    // is asked here.
+    state.runGoing = false;
+    const bool client = CQxProgrammerData::Instance().ClientJobRunning() || CJobControlImpl::Instance().ClientJob();
+    const JobGuard::Verdict verdict =
+        JobGuard::Decide(JobGuard::RunChange(m_host.CurrentAction()),
+                         client ? JobGuard::Asker::Client : JobGuard::Asker::Operator, state);
+    if (verdict == JobGuard::Verdict::Allowed)
+        return false;
+    QString action = m_host.SelectedTabCaption();
+    action.remove(QLatin1Char('&'));
+    m_host.StatusLine(action + QStringLiteral(" refused: the operation cannot run in operator mode."));
+    return true;
 }
 
 bool OperationRun::SetModeRefused()
@@ -205,6 +225,8 @@ qint32 OperationRun::ExecuteOperationCore()
     }
     if (data.blnInAction || mbActionClicked)
         return RunResult::Busy;
+    if (RefusedInOperatorMode())
+        return RunResult::ClosedInOperatorMode;
     mbActionClicked = true;
     m_runReportFinished = false;
 
@@ -308,7 +330,12 @@ void OperationRun::RestoreAfterRun()
 {
     ProgrammerClass& data = m_station.pgmrData();
     m_host.UpdateFormCaption(true);
+    // The run has ended before anything opens again: the job guard refuses
+    // every change of the job while a run goes, so the window's controls
+    // open (as far as the mode allows) only from here. Nothing below pumps
+    // events, so no second run can start in between.
     data.blnInAction = false;
+    mbActionClicked = false;
     m_host.LockOptionSettings(false);
     m_host.EnableMenu(true);
     m_host.DisableCheckboxesAsNecessary();
@@ -320,7 +347,6 @@ void OperationRun::RestoreAfterRun()
             ReportCallFailure(error);
         }
     }
-    mbActionClicked = false;
 }
 
 void OperationRun::ReportCallFailure(const AutomationError& error)

@@ -197,6 +197,10 @@ private:
     void RestoreAfterRun();
     void ReportCallFailure(const AutomationError& error);
     bool SetModeRefused();
+    // In operator mode a run performs only what the operator could start:
+    // Read, Blank check and Secure are refused, whoever asks, with a status
+    // line; nothing runs and the job's data stays as it is.
+    bool RefusedInOperatorMode();
     // Sets mode with more than one set or bank: a concurrent session warns.
     void WarnSetsModeInSession();
     qint32 HandlerType();

@@ -30,4 +30,7 @@ constexpr qint32 VariantOutOfRange = -1008;
 // A concurrent session was asked for with an automatic handler: that handler
 // runs its own sessions, so nothing ran.
 constexpr qint32 NotManualHandler = -1009;
+// Operator mode: the operation (Read, Blank check, Secure) is one the
+// operator could not start, so nothing ran.
+constexpr qint32 ClosedInOperatorMode = -1010;
 } // namespace RunResult

@@ -1056,20 +1056,33 @@ void frmProgram::SetOperatorModeControls()
 
 void frmProgram::SetSupervisorModeControls()
 {
-    for (QWidget* w :
-         {static_cast<QWidget*>(DeviceButton), static_cast<QWidget*>(txtDevice), static_cast<QWidget*>(FileButton),
-          static_cast<QWidget*>(txtFile), static_cast<QWidget*>(OptionsButton), static_cast<QWidget*>(txtOptions),
-          static_cast<QWidget*>(lblDatPos), static_cast<QWidget*>(cboDatPos), static_cast<QWidget*>(lblBankNum),
-          static_cast<QWidget*>(cboBankNum)})
-        w->setEnabled(true);
+    // Open as far as the job guard allows now (not during a run).
+    const struct
+    {
+        QWidget* control;
+        JobGuard::Change change;
+    } controls[] = {
+        {DeviceButton, JobGuard::Change::Device},         {txtDevice, JobGuard::Change::Device},
+        {FileButton, JobGuard::Change::DataPattern},      {txtFile, JobGuard::Change::DataPattern},
+        {OptionsButton, JobGuard::Change::DeviceOptions}, {txtOptions, JobGuard::Change::DeviceOptions},
+        {lblDatPos, JobGuard::Change::DeviceOptions},     {cboDatPos, JobGuard::Change::DeviceOptions},
+        {lblBankNum, JobGuard::Change::DeviceOptions},    {cboBankNum, JobGuard::Change::DeviceOptions},
+    };
+    for (const auto& c : controls)
+        c.control->setEnabled(OperatorMay(c.change));
     RefreshAll();
+}
+
+bool frmProgram::OperatorMay(JobGuard::Change change) const
+{
+    return m_station.Guard().Allows(change, JobGuard::Asker::Operator);
 }
 
 void frmProgram::EnableOperationSettings(bool bEnable)
 {
     // Operator mode runs the locked job as it is: whatever unlocks the
     // window leaves the option rows to the supervisor.
-    const bool live = bEnable && !pgmrData().bStartInOperatorMode;
+    const bool live = bEnable && OperatorMay(JobGuard::Change::DeviceOptions);
     const int rows = std::min<int>(pgmrData().GetMaximumNumberOfOptions(), Check1.size());
     for (int row = 0; row < rows; ++row) {
         // A greyed step runs whatever the operator does: it stays disabled.
@@ -1084,10 +1097,9 @@ void frmProgram::EnableOperations(bool bEnable)
     pgmrData().blnInAction = !bEnable;
     btnStop->setEnabled(bEnable);
     // The device, the data and their options belong to the supervisor.
-    const bool editable = bEnable && !pgmrData().bStartInOperatorMode;
-    DeviceButton->setEnabled(editable);
-    FileButton->setEnabled(editable);
-    OptionsButton->setEnabled(editable);
+    DeviceButton->setEnabled(bEnable && OperatorMay(JobGuard::Change::Device));
+    FileButton->setEnabled(bEnable && OperatorMay(JobGuard::Change::DataPattern));
+    OptionsButton->setEnabled(bEnable && OperatorMay(JobGuard::Change::DeviceOptions));
 }
 
 void frmProgram::RefreshAll()

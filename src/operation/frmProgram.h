@@ -16,6 +16,7 @@
 #include "CSiteLayout.h"
 #include "OperationLists.h"
 #include "OperationRun.h"
+#include "mainwindow/JobGuard.h"
 #include "OptionStore.h"
 #include "RunCounters.h"
 
@@ -120,6 +121,8 @@ public:
     // --- operator and supervisor modes, enable states, queries ---
     void SetOperatorModeControls();
     void SetSupervisorModeControls();
+    // Whether the job guard lets the operator make the change now.
+    bool OperatorMay(JobGuard::Change change) const;
     void EnableOperationSettings(bool bEnable);
     void EnableOperations(bool bEnable);
     void RefreshAll();

@@ -62,7 +62,8 @@ bool frmProgram::ExecuteBufferCommand(qint32 command, const QString& fileName, q
     const auto unload = [&] {
         window.reset();
         m_frmBufferCmd = nullptr;
-        FileButton->setEnabled(true);
+        // Open again as far as the job guard allows now.
+        FileButton->setEnabled(OperatorMay(JobGuard::Change::DataPattern));
     };
     try {
         window = std::make_unique<frmBufferCmd>(m_station, gMainForm);

@@ -195,6 +195,40 @@ TEST_F(HandlerHostRequestsTest, TheHandlerIsToldAnAutoFileWasNotTaken)
     }
 }
 
+// In operator mode the handler's save request writes no file: not over the
+// job in use, not a new auto file; it says so once, in one status line,
+// which the black-box log takes too.
+TEST_F(HandlerHostRequestsTest, InOperatorModeTheHandlersSaveRequestWritesNothingAndSaysSoOnce)
+{
+    const QString job = SaveJob("L5.qx");
+    const QByteArray jobBytes = ReadAll(job);
+    main().SetSKMode(true);
+    ASSERT_TRUE(data().bStartInOperatorMode);
+    const struct
+    {
+        const char* name;
+        QString file;
+    } cases[] = {
+        {"over the job in use", job},
+        {"a new auto file", tempPath("new.qxa")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype lines = statusLines().size();
+        const qsizetype logged = BlackBoxLines().size();
+        Fire("HandlerMessage46", {c.file, qint32(0), qint32(-1)});
+        EXPECT_EQ(ReadAll(job), jobBytes);
+        EXPECT_EQ(data().strJobName, job);
+        EXPECT_EQ(c.file == job, QFile::exists(c.file));
+        const QString line = QStringLiteral("The auto file ") + c.file
+            + QStringLiteral(" was not written: the job cannot be changed in operator mode.");
+        EXPECT_EQ(statusLines().mid(lines), QStringList{line});
+        const QStringList log = BlackBoxLines().mid(logged);
+        EXPECT_EQ(log.filter(c.file).size(), 1) << log.join('\n').toStdString();
+    }
+    EXPECT_TRUE(ui().Shown().isEmpty()) << ui().Shown().join('\n').toStdString();
+}
+
 TEST_F(HandlerHostRequestsTest, TheHandlersJobRequestOpensTheLoadDialog)
 {
     const QString job = SaveJob("line4.qx");

@@ -106,8 +106,11 @@ TEST_F(CommandLineJobTest, AJobFileLoadsAndOneThatCannotBeTakenIsToldAndChangesN
         const QString file = tempPath(QLatin1String(c.file));
         const QByteArray bytes = ReadAll(file);
         ASSERT_TRUE(start("-SK \"" + file + "\""));
-        EXPECT_TRUE(statusLines().contains("Failed to load " + file + ". " + QLatin1String(c.reason)))
-            << statusLines().join('\n').toStdString();
+        // One line names the file: the station's reason, then the engine's.
+        const QStringList named = statusLines().filter(file);
+        ASSERT_EQ(named.size(), 1) << statusLines().join('\n').toStdString();
+        EXPECT_TRUE(named[0].startsWith("Failed to load " + file + ". " + QLatin1String(c.reason)))
+            << named[0].toStdString();
         // No job, and the device the station was left on (the damaged
         // file is a job of another device).
         EXPECT_TRUE(data().strJobName.isEmpty());
@@ -299,7 +302,8 @@ TEST_F(ForgedJobTest, AForgedOlderJobNamedAtStartUpAsksForThePasswordAndRefusedC
 {
     CancelThePasswordPrompt();
     ASSERT_TRUE(start("-SK \"" + job + "\""));
-    EXPECT_TRUE(statusLines().contains("Failed to load " + job + ".")) << statusLines().join('\n').toStdString();
+    EXPECT_EQ(statusLines().filter(job), QStringList{"Failed to load " + job + ". Its setup was rejected."})
+        << statusLines().join('\n').toStdString();
     ExpectNothingChanged();
 }
 
@@ -331,7 +335,8 @@ TEST_F(ForgedJobTest, TheLastJobTakenBackAtAStartInOperatorModeIsCheckedToo)
     CancelThePasswordPrompt();
     gMainForm->InitializeGui();
     EXPECT_EQ(prompts, 1);
-    EXPECT_TRUE(statusLines().contains("Failed to load " + job + ".")) << statusLines().join('\n').toStdString();
+    EXPECT_EQ(statusLines().filter(job), QStringList{"Failed to load " + job + ". Its setup was rejected."})
+        << statusLines().join('\n').toStdString();
     EXPECT_TRUE(e.CheckSealbookPassword(QStringLiteral("station")));
     EXPECT_FALSE(e.CheckSealbookPassword(QStringLiteral("super")));
     EXPECT_NE(DataBuffer::Instance().Bytes(0, 64), QByteArray(64, '\x66'));

@@ -6,6 +6,8 @@
 
 #include "JobFile.h"
 #include "mainwindow/JobBackups.h"
+#include "mainwindow/JobFiles.h"
+#include "mainwindow/Station.h"
 #include "platform/AppInfo.h"
 #include "platform/UiService.h"
 #include "records/frmOperatorPwd.h"
@@ -20,6 +22,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -87,8 +91,10 @@ TEST_F(JobWindowTest, SavedJobLoadsBackAndTheJobNameFollowsOnlySuccess)
     EXPECT_FALSE(ok);
     EXPECT_EQ(data().strJobName, path);
     EXPECT_EQ(ReadAll(damaged), bytes);
-    EXPECT_TRUE(
-        statusLines().contains("Failed to load " + damaged + ". It is not a job file or the file is corrupted."));
+    // Named once, with the engine's reason.
+    const QStringList named = statusLines().filter(damaged);
+    ASSERT_EQ(named.size(), 1) << statusLines().join('\n').toStdString();
+    EXPECT_TRUE(named[0].startsWith("Failed to load " + damaged + ". The ")) << named[0].toStdString();
 
     // A save that fails keeps the old name.
     qputenv("TARVO_ENGINE_FAULTS", "jobwrite=1");
@@ -105,6 +111,21 @@ TEST_F(JobWindowTest, SavedJobLoadsBackAndTheJobNameFollowsOnlySuccess)
 // selected.
 // A job that brings its data loads the buffer as its data file would: the
 // station shows the file and the job can be amended and saved again.
+// A name that is no file (a FIFO) given to a client's load is refused in
+// one line naming it once, with the engine's reason only.
+TEST_F(JobWindowTest, AFifoGivenToAClientsLoadIsNamedOnceWithItsRealReason)
+{
+    const QString fifo = tempPath("pipe.qx");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString before = data().strJobName;
+    EXPECT_FALSE(gMainForm->station().Jobs()->LoadJobForClient(fifo));
+    EXPECT_EQ(data().strJobName, before);
+    const QStringList named = statusLines().filter(fifo);
+    ASSERT_EQ(named.size(), 1) << statusLines().join('\n').toStdString();
+    EXPECT_TRUE(named[0].startsWith("Failed to load " + fifo + ". ")) << named[0].toStdString();
+    EXPECT_FALSE(named[0].contains("It is not a job file or the file is corrupted")) << named[0].toStdString();
+}
+
 TEST_F(JobWindowTest, AJobsDataCountsAsItsLoadedFileSoTheJobSavesAgain)
 {
     const QString path = tempPath("jobs/again.qx");

@@ -95,7 +95,7 @@ private:
             QTimer::singleShot(0, gMainForm->mnuLoadJob, &QAction::trigger);
             return;
         }
-        if (m_what == QLatin1String("status")) {
+        if (m_what == QLatin1String("status") || m_what == QLatin1String("cancel-report")) {
             const QListWidget* lines = gMainForm->frmP->cboStatus;
             for (int i = 0; i < lines->count(); ++i)
                 PrintLine(QStringLiteral("status\t") + lines->item(i)->text());
@@ -109,7 +109,8 @@ private:
             ReadReport(*report);
             // The job of the command line is confirmed, the one opened
             // after it cancelled.
-            if (m_reports++ > 0 && m_what.startsWith(QLatin1String("cancel-load=")))
+            if ((m_reports++ > 0 && m_what.startsWith(QLatin1String("cancel-load=")))
+                || m_what == QLatin1String("cancel-report"))
                 report->cmdCancel->click();
             else
                 report->cmdOK->click();
@@ -164,7 +165,9 @@ private:
 
 // The child: the station as the program starts it, "-SK <job>" and the rest
 // of the command line in args[2] when given, with the operator of args[1]
-// ("status": the status lines are printed before the station closes).
+// ("status": the status lines are printed before the station closes;
+// "cancel-report": the job's setup report is cancelled, and the status lines
+// printed).
 const ChildRole kStation("locked-job-station", [](const QStringList& args) {
     if (args.size() != 2 && args.size() != 3)
         return 2;
@@ -266,6 +269,30 @@ TEST_F(LockedJobProcessTest, DiagnosticsInOperatorModeAreRefusedAndLeaveTheLocke
     EXPECT_TRUE(ChildLines(r.out, "window").isEmpty()) << output;
 }
 
+// A job named at start whose setup report the operator cancels is named
+// once, with the reason: one status line, which is the black-box log's one
+// line of it.
+TEST_F(LockedJobProcessTest, AJobNamedAtStartWhoseReportIsCancelledIsNamedOnceWithItsReason)
+{
+    const QString job = tempPath("line6.qx");
+    MakeJob(job, QString(), false);
+    ShowEngineErrors();
+    const ProcessResult r = RunChildRole(childEnvironment(), "locked-job-station", {job, "cancel-report"});
+    const std::string output = (r.out + r.err).toStdString();
+    ASSERT_EQ(r.exitCode, 0) << output;
+    QFile log(engineFolder() + "/DATALOG/BlackBox.log");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    QStringList named = QString::fromUtf8(log.readAll()).split("\r\n").filter(job);
+    named.removeIf([](const QString& line) { return line.contains("Command line: "); });
+    const QString refusal = "Failed to load " + job + ". Its setup was rejected.";
+    ASSERT_EQ(named.size(), 1) << named.join('\n').toStdString();
+    EXPECT_TRUE(named[0].endsWith(refusal)) << named[0].toStdString();
+    QStringList status;
+    for (const QStringList& line : ChildLines(r.out, "status"))
+        status << line.value(0);
+    EXPECT_EQ(status.filter(job), QStringList{refusal}) << output;
+}
+
 } // namespace
 
 namespace {
@@ -364,6 +391,52 @@ TEST_F(LockedJobProcessTest, CommandLineOptionsAfterALockedJobInOperatorModeAreR
         EXPECT_TRUE(status.contains(refusal)) << status.join('\n').toStdString();
         // Once: the status line is what writes it to the log.
         EXPECT_EQ(log.count(refusal), 1) << log.toStdString();
+    }
+}
+
+// A station whose start-up setting is operator mode takes no device and no
+// data file from the command line, whether or not a job was taken: each is
+// refused in one status line (the black-box log takes it once).
+TEST_F(LockedJobProcessTest, AStationStartingInOperatorModeRefusesTheCommandLinesChangesWithoutAJob)
+{
+    const QString pattern = tempPath("p.bin");
+    {
+        QFile data(pattern);
+        ASSERT_TRUE(data.open(QIODevice::WriteOnly));
+        data.write(QByteArray(4096, '\x3c'));
+    }
+    const QString options = "-device NV29F040 -prog_file " + pattern;
+    const QStringList refusals{
+        "-device NV29F040 refused: the job cannot be changed in operator mode.",
+        "-prog_file " + pattern + " refused: the job cannot be changed in operator mode.",
+    };
+    // "-SK" names a job that is not there: no job is taken.
+    const QString missing = tempPath("missing.qx");
+    ASSERT_TRUE(QDir().mkpath(engineFolder()));
+    QFile ini(engineFolder() + "/engine.ini");
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Sealbook]\nStartInOperatorMode=true\n");
+    ini.close();
+
+    const ProcessResult r = RunChildRole(childEnvironment(), "locked-job-station", {missing, "status", options});
+    const std::string output = (r.out + r.err).toStdString();
+    ASSERT_EQ(r.exitCode, 0) << output;
+    const QList<QStringList> states = ChildLines(r.out, "state");
+    ASSERT_FALSE(states.isEmpty()) << output;
+    EXPECT_NE(states.last().value(0), "NV29F040") << output;
+    EXPECT_NE(states.last().value(1), "NV29F040") << output;
+    EXPECT_NE(states.last().value(3), "p.bin") << output;
+    EXPECT_EQ(states.last().value(4), "") << output;
+    EXPECT_EQ(states.last().value(5), "operator") << output;
+    QStringList status;
+    for (const QStringList& line : ChildLines(r.out, "status"))
+        status << line.value(0);
+    QFile log(engineFolder() + "/DATALOG/BlackBox.log");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(log.readAll());
+    for (const QString& refusal : refusals) {
+        EXPECT_EQ(status.count(refusal), 1) << status.join('\n').toStdString();
+        EXPECT_EQ(logged.count(refusal), 1) << logged.toStdString();
     }
 }
 

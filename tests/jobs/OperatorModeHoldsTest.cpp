@@ -9,18 +9,25 @@
 #include "../mainwindow/MainWindowFixture.h"
 #include "../support/FileBytes.h"
 
+#include "automation/CJobControl.h"
+#include "automation/frmAutomationHost.h"
+#include "operation/TabStrip.h"
 #include "mainwindow/JobFiles.h"
 #include "mainwindow/Station.h"
 #include "qxbuffer/DataBuffer.h"
 #include "records/frmOperatorPwd.h"
+#include "settings/frmConfigure.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDateTime>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -244,6 +251,157 @@ TEST_F(OperatorModeHoldsTest, SupervisorModeOpensTheControlsAgain)
     EXPECT_TRUE(gMainForm->Serialization->isEnabled());
     EXPECT_TRUE(gMainForm->SaveDataPattern->isEnabled());
     EXPECT_TRUE(gMainForm->EditDataPattern->isEnabled());
+    stop();
+}
+
+// A job loaded in operator mode, locked or not, does not lift the lock:
+// leaving operator mode takes the password in force since the mode began;
+// a wrong one keeps the mode, and the locked job stays as it was.
+TEST_F(OperatorModeHoldsTest, AJobLoadedInOperatorModeDoesNotLiftThePassword)
+{
+    // An unlocked job of the same device and data.
+    const QString unlocked = tempPath("open.qx");
+    ASSERT_TRUE(start(QStringLiteral("-device AM27C512 -prog_file \"%1\"").arg(dataFile)));
+    data().bRemindToVerifyChecksum = false;
+    ASSERT_TRUE(gMainForm->QXProgrammer.ChangeSealbookPassword(QStringLiteral("super"), QString()));
+    ASSERT_FALSE(gMainForm->QXProgrammer.HasSealbookPassword());
+    bool ok = false;
+    gMainForm->ExecSaveJobCmd(1, unlocked, ok);
+    ASSERT_TRUE(ok) << ui().Shown().join('\n').toStdString();
+    stop();
+
+    const struct
+    {
+        const char* way;
+        std::function<void()> load;
+    } ways[] = {
+        {.way = "Load Job",
+         .load =
+             [&] {
+                 bool loaded = false;
+                 gMainForm->ExecLoadJobCmd(1, unlocked, loaded);
+                 EXPECT_TRUE(loaded);
+             }},
+        {.way = "a client's load",
+         .load = [&] { EXPECT_EQ(gMainForm->station().Jobs()->LoadQxFileForClient(unlocked), 0); }},
+    };
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.way);
+        ASSERT_TRUE(startActive(QStringLiteral("-SK \"%1\"").arg(job)));
+        ASSERT_TRUE(data().bStartInOperatorMode);
+        w.load();
+        ASSERT_EQ(data().strJobName, unlocked);
+        ASSERT_TRUE(data().bStartInOperatorMode);
+
+        // A wrong password: the prompt comes, the box says so, the mode stays.
+        int prompts = 0;
+        ui().OnModal([&](QDialog* dialog) {
+            auto* prompt = qobject_cast<frmOperatorPwd*>(dialog);
+            if (!prompt)
+                return int(QDialog::Rejected);
+            ++prompts;
+            prompt->txtPwd->setText(QStringLiteral("guess"));
+            QTest::mouseClick(prompt->cmdOK, Qt::LeftButton);
+            return prompt->result();
+        });
+        ui().Answer(vb::vbOK);
+        gMainForm->mnuEnterNewMode->trigger();
+        EXPECT_EQ(prompts, 1);
+        EXPECT_TRUE(ui().Shown().join('\n').contains("Invalid password! Cannot enter the supervisor mode!"))
+            << ui().Shown().join('\n').toStdString();
+        EXPECT_TRUE(data().bStartInOperatorMode);
+        EXPECT_FALSE(gMainForm->mnuSaveJobAs->isEnabled());
+
+        // The password in force opens it.
+        enterSupervisorMode();
+        EXPECT_FALSE(data().bStartInOperatorMode);
+        ExpectJobUntouched();
+        stop();
+    }
+}
+
+// In operator mode no run performs what the operator could not start (Read,
+// Blank check, Secure), whoever starts it: a client's job and the run's own
+// entry (the engine's start request takes it) end with the documented
+// result, one status line each, and the job's data stays as it was.
+TEST_F(OperatorModeHoldsTest, NoRunPerformsAnOperationTheOperatorCouldNotStart)
+{
+    ASSERT_TRUE(startActive(QStringLiteral("-SK \"%1\"").arg(job)));
+    ASSERT_TRUE(data().bStartInOperatorMode);
+    // The automation classes reach the station as start-up installs it.
+    frmAutomationHost host;
+    host.SetStation(&gMainForm->station());
+    SetAutomationHost(&host);
+    const auto uninstall = qScopeGuard([] { SetAutomationHost(nullptr); });
+    frmProgram& p = operationWindow();
+    const QString dataShown = p.txtFile->text();
+    constexpr qint32 kClosedInOperatorMode = -1010;
+    int tried = 0;
+    for (const qint32 action : {3, 4, 6}) {
+        const qint16 tab = p.intActionTabIndex[size_t(action)];
+        if (tab < 1)
+            continue; // the device has no such tab
+        SCOPED_TRACE(action);
+        p.SelectTab(tab);
+        ASSERT_EQ(p.udtAction, action);
+        EXPECT_FALSE(p.btnAction->isEnabled());
+        QString caption = p.tabOperation->Caption(tab);
+        caption.remove('&');
+        const QString refusal = caption + QStringLiteral(" refused: the operation cannot run in operator mode.");
+
+        const qsizetype before = statusLines().size();
+        CJobControl client;
+        QSignalSpy complete(&client, &CJobControl::NotifyJobComplete);
+        client.BeginJob(1);
+        ASSERT_FALSE(client.LastError()) << client.LastError()->message.toStdString();
+        ASSERT_TRUE(complete.wait(20000)) << statusLines().join('\n').toStdString();
+        EXPECT_EQ(complete.at(0).at(0).toInt(), kClosedInOperatorMode);
+        EXPECT_EQ(p.ExecuteOperation(), kClosedInOperatorMode);
+        EXPECT_EQ(statusLines().mid(before), (QStringList{refusal, refusal}));
+        ++tried;
+
+        EXPECT_EQ(DataBuffer::Instance().Bytes(0, kData.size()), kData);
+        EXPECT_EQ(p.txtFile->text(), dataShown);
+        EXPECT_EQ(data().strJobName, job);
+        EXPECT_TRUE(data().bStartInOperatorMode);
+    }
+    EXPECT_GE(tried, 2) << "the device offers Read and Blank check";
+    ExpectJobUntouched();
+    stop();
+}
+
+// A model change in operator mode (File > Configure) keeps the job: its
+// name stays in the title, and the USB model's site numbering, which would
+// change it, stays closed until supervisor mode.
+TEST_F(OperatorModeHoldsTest, AModelChangeInOperatorModeKeepsTheJobAndItsLock)
+{
+    ASSERT_TRUE(startActive(QStringLiteral("-SK \"%1\"").arg(job)));
+    ASSERT_TRUE(data().bStartInOperatorMode);
+    QString chosen;
+    ui().OnModal([&](QDialog* dialog) {
+        auto* configure = qobject_cast<frmConfigure*>(dialog);
+        if (!configure)
+            return int(QDialog::Rejected);
+        QComboBox* models = configure->cboProgrammerModel;
+        models->setCurrentIndex(models->findText(QStringLiteral("RE-620/USB")));
+        chosen = models->currentText();
+        configure->btnOK_Click();
+        return dialog->result();
+    });
+    gMainForm->mnuFileConfigure->trigger();
+    ASSERT_EQ(chosen, "RE-620/USB");
+    ASSERT_TRUE(gMainForm->QXProgrammer.IsUsbProgrammer());
+    EXPECT_TRUE(data().bStartInOperatorMode);
+    EXPECT_EQ(data().strJobName, job);
+    EXPECT_TRUE(gMainForm->windowTitle().contains("[Job - " + job + "]")) << gMainForm->windowTitle().toStdString();
+    EXPECT_TRUE(gMainForm->windowTitle().contains("<Operator Mode>")) << gMainForm->windowTitle().toStdString();
+    EXPECT_FALSE(gMainForm->mnuToolsSiteNumberAssignment->isEnabled());
+    EXPECT_EQ(LiveClosedControls().join(' ').toStdString(), "");
+    ExpectJobUntouched();
+
+    enterSupervisorMode();
+    ASSERT_FALSE(data().bStartInOperatorMode);
+    EXPECT_TRUE(gMainForm->mnuToolsSiteNumberAssignment->isEnabled());
     stop();
 }
 

@@ -462,8 +462,10 @@ TEST_F(BridgeTest, ReloadsDuringARunAreCarriedOutOnceAfterItAndWorkIsRefused)
     // Outside a run the job load is not refused (its loader speaks).
     raise.LoadJobFileRequest("/jobs/next.qxj");
     EXPECT_EQ(statusLines().filter("was refused").size(), 2);
-    EXPECT_TRUE(
-        statusLines().contains("Failed to load /jobs/next.qxj. It is not a job file or the file is corrupted."));
+    // Named once, with the engine's reason.
+    const QStringList named = statusLines().filter("Failed to load /jobs/next.qxj.");
+    ASSERT_EQ(named.size(), 1) << statusLines().join('\n').toStdString();
+    EXPECT_GT(named[0].size(), QString("Failed to load /jobs/next.qxj.").size()) << named[0].toStdString();
 }
 
 TEST_F(BridgeTest, SettingsRefreshTickIsRefusedDuringARunAndDisarms)
