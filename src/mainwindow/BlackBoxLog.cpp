@@ -175,19 +175,23 @@ KnownSize g_logSize;
 // file had. *size is the file's size before the line when known (else -1,
 // and it is read from the file) and after the line when written. A log name
 // that is no regular file (a FIFO, a device) does not open: the line goes to
-// the fallback, and the refusal is told once on stderr.
+// the fallback, and the refusal is told once on stderr (a box for every line
+// would stop the station).
 AppendResult AppendTo(const QString& path, const QByteArray& bytes, qint64* size)
 {
+    // The logs refused now: each is told once, until it opens again.
+    static QSet<QString> told;
     FileAppender file;
     QString reason;
     if (!file.Open(path, reason)) {
-        static QSet<QString> told;
         if (QFileInfo(path).exists() && !told.contains(path)) {
             told.insert(path);
             ToStderr(QStringLiteral("The log file %1 is not written: %2.").arg(path, reason));
         }
         return AppendResult::NotOpened;
     }
+    if (!told.isEmpty())
+        told.remove(path);
     file.SetWriteFunction(g_write);
     if (*size < 0)
         *size = file.Size(reason);
