@@ -52,7 +52,13 @@ public:
     {
         QString ignored;
         Close(ignored);
-        m_fd = regularfile::Open(path, O_WRONLY | O_APPEND | O_CREAT, 0666, reason);
+        int error = 0;
+        m_fd = regularfile::Open(path, O_WRONLY | O_APPEND | O_CREAT, 0666, reason, regularfile::Links::Follow, nullptr,
+                                 &error);
+        // A log's reasons are the system's own words ("No space left on
+        // device"), or the kind of what stands in the log's place.
+        if (m_fd < 0 && error != 0)
+            reason = regularfile::SystemReason(error);
         return m_fd >= 0;
     }
     bool IsOpen() const { return m_fd >= 0; }

@@ -49,11 +49,14 @@ enum class Links { Follow, Refuse };
 // are refused). Answers the descriptor, or -1 with the reason. What the name
 // stands for is looked at first, so that a device is never opened at all;
 // fstat then tells what was opened, whatever the name said a moment before
-// (a file swapped for a FIFO between the two). *st, when given, is the
-// opened file's status.
+// (a file swapped for a FIFO between the two). *opened, when given, is the
+// opened file's status; *systemError the system's error number when that is
+// why the file was not opened (0 when it was refused for its kind).
 inline int Open(const QString& path, int flags, mode_t mode, QString& reason, Links links = Links::Follow,
-                struct stat* opened = nullptr)
+                struct stat* opened = nullptr, int* systemError = nullptr)
 {
+    if (systemError)
+        *systemError = 0;
     if (path.isEmpty()) {
         reason = QStringLiteral("it has no name");
         return -1;
@@ -67,6 +70,8 @@ inline int Open(const QString& path, int flags, mode_t mode, QString& reason, Li
             return -1;
         }
     } else if (errno != ENOENT || !(flags & O_CREAT)) {
+        if (systemError)
+            *systemError = errno;
         reason = QStringLiteral("it cannot be opened (%1)").arg(SystemReason(errno));
         return -1;
     }
@@ -78,6 +83,8 @@ inline int Open(const QString& path, int flags, mode_t mode, QString& reason, Li
         fd = ::open(name.constData(), flags, mode);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
+        if (systemError && !(errno == ELOOP && links == Links::Refuse))
+            *systemError = errno;
         reason = errno == ELOOP && links == Links::Refuse
             ? KindRefusal(S_IFLNK)
             : QStringLiteral("it cannot be opened (%1)").arg(SystemReason(errno));

@@ -219,7 +219,7 @@ TEST_F(JobRecordLogTest, AFailedWriteIsReportedAndLeavesTheLogAsItWas)
     // A folder that does not exist.
     const QString missing = folder + "/absent";
     EXPECT_FALSE(JobRecordLog::Append(missing, JobRecord::HeaderLine(), "x\r\n", &error));
-    EXPECT_EQ(error, missing + "/JobSum.log: it cannot be opened (No such file or directory)");
+    EXPECT_EQ(error, missing + "/JobSum.log: No such file or directory");
     EXPECT_FALSE(QFileInfo::exists(missing));
 }
 
