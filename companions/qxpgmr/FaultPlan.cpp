@@ -4,8 +4,10 @@
 #include <QFileInfo>
 #include "simplan/PlainIni.h"
 
-FaultPlan FaultPlan::Read(const QString& engineFolder)
+FaultPlan FaultPlan::Read(const QString& engineFolder, QString* unread)
 {
+    if (unread)
+        unread->clear();
     FaultPlan plan;
     const QString file = QDir(engineFolder).filePath(QStringLiteral("faultplan.ini"));
     if (QFileInfo::exists(file)) {
@@ -14,7 +16,7 @@ FaultPlan FaultPlan::Read(const QString& engineFolder)
         // every step.
         static simplan::PlainIni lastIni;
         static QHash<QString, QString> lastEntries;
-        const simplan::PlainIni ini = simplan::PlainIni::Read(file);
+        const simplan::PlainIni ini = simplan::PlainIni::Read(file, unread);
         if (!ini.SameReadAs(lastIni)) {
             lastEntries.clear();
             const QString faults = QStringLiteral("Faults");

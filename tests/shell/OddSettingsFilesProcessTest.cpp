@@ -20,15 +20,19 @@ QString EngineFolder()
 class OddSettingsFilesProcessTest : public TarvoTest
 {
 protected:
-    // The station from start to its window shown and closed again.
+    // The station from start to its window shown and closed again; the
+    // boxes it showed are in uiLog().
     ProcessResult runStation()
     {
         QProcessEnvironment env = childEnvironment();
+        QFile::remove(uiLog());
+        env.insert("TARVO_UI_LOG", uiLog());
         env.insert("TARVO_UI_SCRIPT", "/dev/null");
         env.insert("TARVO_TEST_CLOSE_AFTER_MS", "0");
         env.insert("TARVO_REPORT_SHOWN", "1");
         return RunProgram(BinDir() + "/tarvo", {}, env, 20000);
     }
+    QString uiLog() const { return tempPath("ui.log"); }
 };
 
 TEST_F(OddSettingsFilesProcessTest, AnEngineSettingsFileThatIsNoRegularFileIsPassedOverAndLeftAsItWas)
@@ -38,10 +42,20 @@ TEST_F(OddSettingsFilesProcessTest, AnEngineSettingsFileThatIsNoRegularFileIsPas
         const char* name;
         const char* file;
         std::function<void(const QString&)> make;
+        const char* told; // on stderr or in a box
     } cases[] = {
-        {.name = "faultplan.ini as a FIFO", .file = "faultplan.ini", .make = MakeFifo},
-        {.name = "engine.ini as a FIFO", .file = "engine.ini", .make = MakeFifo},
-        {.name = "engine.ini as a link to /dev/zero", .file = "engine.ini", .make = MakeDevZeroLink},
+        {.name = "faultplan.ini as a FIFO",
+         .file = "faultplan.ini",
+         .make = MakeFifo,
+         .told = "faultplan.ini\" is not read: it is not a regular file (it is a FIFO)."},
+        {.name = "engine.ini as a FIFO",
+         .file = "engine.ini",
+         .make = MakeFifo,
+         .told = "engine.ini\" is not read: it is not a regular file (it is a FIFO)."},
+        {.name = "engine.ini as a link to /dev/zero",
+         .file = "engine.ini",
+         .make = MakeDevZeroLink,
+         .told = "engine.ini\" is not read: it is not a regular file (it is a character device)."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -55,6 +69,10 @@ TEST_F(OddSettingsFilesProcessTest, AnEngineSettingsFileThatIsNoRegularFileIsPas
         EXPECT_FALSE(r.crashed) << r.err.toStdString();
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         EXPECT_TRUE(r.out.contains("shown")) << r.out.toStdString();
+        QFile boxes(uiLog());
+        const QString shown = boxes.open(QIODevice::ReadOnly) ? QString::fromUtf8(boxes.readAll()) : QString();
+        EXPECT_TRUE(r.err.contains(QLatin1String(c.told)) || shown.contains(QLatin1String(c.told)))
+            << r.err.toStdString() << shown.toStdString();
         EXPECT_EQ(KindOf(path), before);
         QFile::remove(path);
     }
