@@ -78,13 +78,30 @@ bool AddConfigurationValues(const QString& hiveFile, int count)
     text.insert(at + key.size(), values);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
 }
+
+// Appends a section of count keys to one of the engine's settings files
+// (made when missing): "[Faults]" entries that plan a failure for devices no
+// run reaches, or "[Bench]" keys nothing reads.
+bool AddEngineKeys(const QString& file, const QByteArray& section, const QByteArray& key, const QByteArray& value,
+                   int count)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    QByteArray text = "\n[" + section + "]\n";
+    for (int i = 1; i <= count; ++i)
+        text += key + QByteArray::number(i) + '=' + value + '\n';
+    return f.write(text) == text.size();
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     // bench_startup [runs] [algorithm database]
-    // (TARVO_BENCH_CONFIGURATION_VALUES: values added to the configuration)
+    // (TARVO_BENCH_CONFIGURATION_VALUES: values added to the configuration;
+    // TARVO_BENCH_FAULTPLAN_KEYS, TARVO_BENCH_ENGINE_INI_KEYS: keys added to
+    // the engine's faultplan.ini and engine.ini)
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 15;
     const QString database = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     // Another build's programs (a before-and-after of a change) may be timed
@@ -110,6 +127,17 @@ int main(int argc, char** argv)
     const int values = qEnvironmentVariableIntValue("TARVO_BENCH_CONFIGURATION_VALUES");
     if (values > 0 && !AddConfigurationValues(dir.path() + "/registry/HKCU.reg", values)) {
         std::fprintf(stderr, "cannot add %d values to the station's configuration\n", values);
+        return 1;
+    }
+    const QString engineFolder = dir.path() + "/data/Corvane/QXEngine";
+    const int planKeys = qEnvironmentVariableIntValue("TARVO_BENCH_FAULTPLAN_KEYS");
+    if (planKeys > 0 && !AddEngineKeys(engineFolder + "/faultplan.ini", "Faults", "device.", "7", planKeys)) {
+        std::fprintf(stderr, "cannot add %d keys to the fault plan\n", planKeys);
+        return 1;
+    }
+    const int iniKeys = qEnvironmentVariableIntValue("TARVO_BENCH_ENGINE_INI_KEYS");
+    if (iniKeys > 0 && !AddEngineKeys(engineFolder + "/engine.ini", "Bench", "key", "value", iniKeys)) {
+        std::fprintf(stderr, "cannot add %d keys to engine.ini\n", iniKeys);
         return 1;
     }
     std::vector<double> stationShown, emptyShown, yardShown, stationEnded, emptyEnded, yardEnded;

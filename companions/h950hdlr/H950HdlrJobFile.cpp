@@ -1,9 +1,9 @@
 #include "H950HdlrJobFile.h"
 
 #include "engine/H950HdlrControl.h"
+#include "platform/BoundedRead.h"
 #include "platform/WholeFileWriter.h"
 
-#include <QFile>
 #include <QHash>
 
 namespace {
@@ -58,11 +58,11 @@ bool H950HdlrJobFile::Save(const QString& path, const Read& read)
 
 bool H950HdlrJobFile::Load(const QString& path, const Write& write)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileSize)
-        return false;
-    QByteArray bytes = file.read(kMaxFileSize + 1);
-    if (bytes.size() > kMaxFileSize || bytes.contains('\0'))
+    // Only a regular file, opened without blocking (a FIFO swapped in for the
+    // job file is refused, never waited on).
+    QByteArray bytes;
+    QString reason;
+    if (!boundedread::Read(path, kMaxFileSize, bytes, reason) || bytes.contains('\0'))
         return false;
     const QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
 

@@ -5,23 +5,25 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
-#include <QSettings>
+
+#include "simplan/PlainIni.h"
 
 namespace {
 const QString kGroup = QStringLiteral("Label");
 } // namespace
 
+// A label is a small settings file ("[Label]" Text, X, Y), read and written
+// through the file layer: only a regular file is read, within a bound, and a
+// save replaces the file whole or leaves it as it was.
 bool LabelDocument::Load(const QString& name)
 {
-    if (!QFileInfo(name).isFile())
+    QString reason;
+    const simplan::PlainIni file = simplan::PlainIni::Read(name, &reason);
+    if (!reason.isEmpty() || !QFileInfo(name).isFile())
         return false;
-    QSettings file(name, QSettings::IniFormat);
-    if (file.status() != QSettings::NoError)
-        return false;
-    file.beginGroup(kGroup);
     fileName = QFileInfo(name).absoluteFilePath();
-    text = file.value(QStringLiteral("Text")).toString();
-    position = QPoint(file.value(QStringLiteral("X"), 4).toInt(), file.value(QStringLiteral("Y"), 10).toInt());
+    text = file.Text(kGroup, QStringLiteral("Text"));
+    position = QPoint(file.Int(kGroup, QStringLiteral("X"), 4), file.Int(kGroup, QStringLiteral("Y"), 10));
     return true;
 }
 
@@ -29,14 +31,11 @@ bool LabelDocument::Save() const
 {
     if (fileName.isEmpty())
         return false;
-    QSettings file(fileName, QSettings::IniFormat);
-    file.beginGroup(kGroup);
-    file.setValue(QStringLiteral("Text"), text);
-    file.setValue(QStringLiteral("X"), position.x());
-    file.setValue(QStringLiteral("Y"), position.y());
-    file.endGroup();
-    file.sync();
-    return file.status() == QSettings::NoError;
+    simplan::PlainIni file = simplan::PlainIni::Read(fileName);
+    file.Set(kGroup, QStringLiteral("Text"), text);
+    file.SetInt(kGroup, QStringLiteral("X"), position.x());
+    file.SetInt(kGroup, QStringLiteral("Y"), position.y());
+    return file.Write(fileName);
 }
 
 bool LabelDocument::Print(QPrinter& printer) const

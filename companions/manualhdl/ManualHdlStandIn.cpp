@@ -10,7 +10,7 @@
 #include "platform/Companion.h"
 
 #include <QCoreApplication>
-#include <QFile>
+#include "platform/FileAppender.h"
 #include <algorithm>
 #include <chrono>
 #include <limits>
@@ -119,9 +119,7 @@ void ManualHdlStandIn::WriteTrace()
 {
     if (!m_tracing || m_trace.isEmpty())
         return;
-    QFile file(qEnvironmentVariable("TARVO_MANUALHDL_TRACE"));
-    if (file.open(QIODevice::Append))
-        file.write(m_trace);
+    FileAppender::Append(qEnvironmentVariable("TARVO_MANUALHDL_TRACE"), m_trace);
     m_trace.clear();
 }
 

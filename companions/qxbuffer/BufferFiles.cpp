@@ -1,6 +1,6 @@
 #include "BufferFiles.h"
 
-#include "BoundedRead.h"
+#include "platform/BoundedRead.h"
 #include "DataFileDetector.h"
 #include "DataFileReader.h"
 #include "DataFileWriter.h"

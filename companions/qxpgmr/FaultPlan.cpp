@@ -4,15 +4,27 @@
 #include <QFileInfo>
 #include "simplan/PlainIni.h"
 
-FaultPlan FaultPlan::Read(const QString& engineFolder)
+FaultPlan FaultPlan::Read(const QString& engineFolder, QString* unread)
 {
+    if (unread)
+        unread->clear();
     FaultPlan plan;
     const QString file = QDir(engineFolder).filePath(QStringLiteral("faultplan.ini"));
     if (QFileInfo::exists(file)) {
-        const simplan::PlainIni ini = simplan::PlainIni::Read(file);
-        const QString faults = QStringLiteral("Faults");
-        for (const QString& key : ini.Keys(faults))
-            plan.m_entries.insert(key.toLower(), ini.Text(faults, key));
+        // The entries of the file are taken again only when the file was
+        // read again (it changed): a plan of many entries is looked at for
+        // every step.
+        static simplan::PlainIni lastIni;
+        static QHash<QString, QString> lastEntries;
+        const simplan::PlainIni ini = simplan::PlainIni::Read(file, unread);
+        if (!ini.SameReadAs(lastIni)) {
+            lastEntries.clear();
+            const QString faults = QStringLiteral("Faults");
+            for (const QString& key : ini.Keys(faults))
+                lastEntries.insert(key.toLower(), ini.Text(faults, key));
+            lastIni = ini;
+        }
+        plan.m_entries = lastEntries;
     }
     // Entries are separated by ";" or ",".
     QString entries = qEnvironmentVariable("TARVO_ENGINE_FAULTS");

@@ -35,7 +35,9 @@
 class FaultPlan
 {
 public:
-    static FaultPlan Read(const QString& engineFolder);
+    // *unread, when given, says why "faultplan.ini" is there but not read
+    // (it is no regular file, or too large); empty otherwise.
+    static FaultPlan Read(const QString& engineFolder, QString* unread = nullptr);
 
     // The code planned for a step; 0 when none.
     qint32 Code(const QString& step) const;

@@ -1,6 +1,6 @@
 #include "JobFile.h"
 
-#include "BoundedRead.h"
+#include "platform/BoundedRead.h"
 #include "platform/WholeFileWriter.h"
 
 #include <QCryptographicHash>

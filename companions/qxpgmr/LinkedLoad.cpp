@@ -1,6 +1,6 @@
 #include "LinkedLoad.h"
 
-#include "BoundedRead.h"
+#include "platform/BoundedRead.h"
 #include "JobFile.h"
 
 #include "qxbuffer/DataBuffer.h"

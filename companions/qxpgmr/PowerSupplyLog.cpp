@@ -2,7 +2,7 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
+#include "platform/FileAppender.h"
 #include <QFileInfo>
 #include <QStringList>
 
@@ -31,10 +31,14 @@ bool PowerSupplyLog::Append(const QDateTime& when, int site, const QString& oper
 {
     if (!IsOn())
         return false;
-    QFile file(QDir(m_folder).filePath(FileName()));
-    const bool isNew = !file.exists() || file.size() == 0;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    // Only a regular file is appended to, never a FIFO or a device in the
+    // log's place; a line the disk took only in part (a full disk) is cut
+    // off again, so that the next line starts a row of its own.
+    FileAppender file;
+    QString reason;
+    if (!file.Open(QDir(m_folder).filePath(FileName()), reason))
         return false;
+    const bool isNew = file.Size(reason) == 0;
     QByteArray text;
     if (isNew)
         text += "Date,Time,Site,Operation,Result,VCC (V),VPP (V),ICC (mA)\r\n";
@@ -53,13 +57,5 @@ bool PowerSupplyLog::Append(const QDateTime& when, int site, const QString& oper
                 .join(QLatin1Char(','))
                 .toUtf8();
     text += "\r\n";
-    const qint64 before = file.size();
-    if (file.write(text) == text.size() && file.flush())
-        return true;
-    // A line the disk took only in part (a full disk) is cut off again, so
-    // that the next line starts a row of its own. Closed first: the open file
-    // would try the refused bytes again.
-    file.close();
-    QFile::resize(file.fileName(), before);
-    return false;
+    return file.Write(text, reason) && file.Close(reason);
 }

@@ -567,7 +567,12 @@ qint32 QXPgmrStandIn::openDatabase(const QString& name)
 
 void QXPgmrStandIn::restoreStation()
 {
-    const StationState s = StationState::Load(StationState::FileIn(EngineFolder()));
+    const QString file = StationState::FileIn(EngineFolder());
+    QString unread;
+    const StationState s = StationState::Load(file, &unread);
+    if (!unread.isEmpty())
+        m_planNotes.insert(QStringLiteral("engine.ini: ") + unread,
+                           QStringLiteral("The engine settings file \"%1\" is not read: %2.").arg(file, unread));
     m_modelIndex = m_database.Models().Contains(s.modelIndex) ? s.modelIndex : 0;
     m_port = s.port >= 0 && s.port <= 3 ? s.port : 0;
     // A model named in the environment moves the station to it (a bench or

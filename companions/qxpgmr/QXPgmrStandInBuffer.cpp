@@ -51,7 +51,7 @@
 #include "QXPgmrStandIn.h"
 
 #include "engine/QXPgmrControl.h"
-#include "qxbuffer/BoundedRead.h"
+#include "platform/BoundedRead.h"
 #include "qxbuffer/BufferChecksum.h"
 #include "qxbuffer/BufferFiles.h"
 #include "qxbuffer/DataBuffer.h"

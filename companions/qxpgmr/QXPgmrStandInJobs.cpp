@@ -33,7 +33,7 @@
 
 #include "QXPgmrStandIn.h"
 
-#include "BoundedRead.h"
+#include "platform/BoundedRead.h"
 #include "FaultPlan.h"
 #include "JobFile.h"
 #include "LinkedLoad.h"

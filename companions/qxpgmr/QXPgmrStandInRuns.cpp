@@ -13,6 +13,7 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <algorithm>
 #include <QThread>
@@ -233,7 +234,14 @@ void QXPgmrStandIn::readRunPlan(bool atLoad)
 {
     QStringList unreadable;
     QStringList unknown;
-    m_plan = RunPlan::From(FaultPlan::Read(EngineFolder()), unreadable, unknown);
+    QString unread;
+    m_plan = RunPlan::From(FaultPlan::Read(EngineFolder(), &unread), unreadable, unknown);
+    // A plan file that is no regular file (a FIFO, a link to a device) or is
+    // too large plans nothing; that is told like a mistyped entry.
+    if (!unread.isEmpty())
+        m_planNotes.insert(QStringLiteral("faultplan.ini: ") + unread,
+                           QStringLiteral("The fault plan file \"%1\" is not read: %2.")
+                               .arg(QDir(EngineFolder()).filePath(QStringLiteral("faultplan.ini")), unread));
     m_devicesInRun = 0;
     m_failingCalls = 0;
     if (atLoad) {

@@ -10,9 +10,9 @@ QString StationState::FileIn(const QString& engineFolder)
     return QDir(engineFolder).filePath(QStringLiteral("engine.ini"));
 }
 
-StationState StationState::Load(const QString& file)
+StationState StationState::Load(const QString& file, QString* unread)
 {
-    const simplan::PlainIni ini = simplan::PlainIni::Read(file);
+    const simplan::PlainIni ini = simplan::PlainIni::Read(file, unread);
     const QString station = QStringLiteral("Station");
     StationState s;
     s.modelIndex = ini.Int(station, QStringLiteral("ModelIndex"), s.modelIndex);

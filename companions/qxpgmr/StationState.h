@@ -20,7 +20,10 @@ struct StationState
 
     static QString FileIn(const QString& engineFolder);
     // The saved state; the defaults above for a station never saved.
-    static StationState Load(const QString& file);
+    // *unread, when given, says why the file is there but not read (it is
+    // no regular file, or too large): the station then starts as a fresh
+    // one.
+    static StationState Load(const QString& file, QString* unread = nullptr);
     // False when the file could not be written; it is then left as it was.
     [[nodiscard]] bool Save(const QString& file) const;
 

@@ -31,10 +31,18 @@ inline QHash<QString, QString> Entries(const QString& prefix)
     QHash<QString, QString> entries;
     const QString file = QDir(EngineFolder()).filePath(QStringLiteral("faultplan.ini"));
     if (QFileInfo::exists(file)) {
+        // Taken again from the file only when it was read again (it changed).
+        static simplan::PlainIni lastIni;
+        static QHash<QString, QString> lastEntries;
         const simplan::PlainIni ini = simplan::PlainIni::Read(file);
-        const QString faults = QStringLiteral("Faults");
-        for (const QString& key : ini.Keys(faults))
-            entries.insert(key.toLower(), ini.Text(faults, key));
+        if (!ini.SameReadAs(lastIni)) {
+            lastEntries.clear();
+            const QString faults = QStringLiteral("Faults");
+            for (const QString& key : ini.Keys(faults))
+                lastEntries.insert(key.toLower(), ini.Text(faults, key));
+            lastIni = ini;
+        }
+        entries = lastEntries;
     }
     static const QRegularExpression separators(QStringLiteral("[;,]"));
     for (const QString& entry : qEnvironmentVariable("TARVO_ENGINE_FAULTS").split(separators, Qt::SkipEmptyParts)) {

@@ -16,11 +16,13 @@
 // Set and Write keep every other entry of the file as it stood, a serialised
 // one too, so a round trip changes no value.
 
+#include "platform/BoundedRead.h"
+#include "platform/FileStamp.h"
 #include "platform/WholeFileWriter.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <QHash>
+#include <QMutex>
 #include <QString>
 #include <QStringList>
 
@@ -31,12 +33,18 @@ namespace simplan {
 class PlainIni
 {
 public:
-    // A missing or unreadable file reads as empty.
-    static PlainIni Read(const QString& file)
-    {
-        QFile f(file);
-        return f.open(QIODevice::ReadOnly) ? Parse(f.readAll()) : PlainIni();
-    }
+    // The most a settings file may hold: far more than any station's
+    // engine.ini or fault plan (a plan of 400,000 entries is about 12 MB).
+    static constexpr qint64 kMaxFileBytes = 64 * 1024 * 1024;
+
+    // A missing or unreadable file reads as empty; so does one that is no
+    // regular file (a FIFO, a link to /dev/zero: never waited on, never read
+    // into memory) or holds more than kMaxFileBytes, and *reason then says
+    // why. The file is read and parsed once per change: the engine and the
+    // handlers look at their settings in many places, and a file whose
+    // stamp (and, for one changed just now, bytes) is as it was gives back
+    // what was read before.
+    static PlainIni Read(const QString& file, QString* reason = nullptr);
 
     // A UTF-8 byte-order mark in front (as many editors save) is skipped, as
     // QSettings skips it.
@@ -70,6 +78,14 @@ public:
             ini.put(section, key, UnescapedValue(raw), raw);
         }
         return ini;
+    }
+
+    // True when both came from one read of a file (Read gives back what it
+    // read before while the file is unchanged): what a reader built from
+    // one holds for the other too.
+    bool SameReadAs(const PlainIni& other) const
+    {
+        return !m_sections.isEmpty() && m_sections.isSharedWith(other.m_sections);
     }
 
     std::optional<QString> Value(const QString& section, const QString& key) const
@@ -367,6 +383,9 @@ private:
         return out;
     }
 
+    // What Read kept of one file.
+    struct Cached;
+
     struct Entry
     {
         QString key;
@@ -413,5 +432,49 @@ private:
     QHash<QString, Section> m_sections;
     QStringList m_order;
 };
+
+struct PlainIni::Cached
+{
+    FileStamp stamp;
+    QByteArray bytes;
+    PlainIni ini;
+    QString reason;
+};
+
+inline PlainIni PlainIni::Read(const QString& file, QString* reason)
+{
+    // The engine and the handlers read on the GUI thread; the lock is for a
+    // reader elsewhere all the same.
+    static QMutex lock;
+    static QHash<QString, Cached> cache;
+    const QMutexLocker locked(&lock);
+    Cached& known = cache[file];
+    const FileStamp now = FileStamp::Now(file);
+    if (known.stamp.trusted() && known.stamp.sameFile(now)) {
+        if (reason)
+            *reason = known.reason;
+        return known.ini;
+    }
+    timespec readAt{};
+    ::clock_gettime(CLOCK_REALTIME, &readAt);
+    QByteArray bytes;
+    QString why;
+    struct stat st = {};
+    const bool read = boundedread::Read(file, kMaxFileBytes, bytes, why, &st);
+    const FileStamp stamp = read ? FileStamp::Of(st, readAt) : FileStamp();
+    if (reason)
+        *reason = read || !now.exists ? QString() : why;
+    if (!read) {
+        // Not kept: a refused or missing file is looked at again next time.
+        known = Cached();
+        return PlainIni();
+    }
+    if (!(known.bytes.size() == bytes.size() && known.bytes == bytes))
+        known.ini = Parse(bytes);
+    known.bytes = std::move(bytes);
+    known.stamp = stamp;
+    known.reason.clear();
+    return known.ini;
+}
 
 } // namespace simplan

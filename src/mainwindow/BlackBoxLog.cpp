@@ -1,6 +1,7 @@
 #include "BlackBoxLog.h"
 
 #include "VersionStrings.h"
+#include "platform/FileAppender.h"
 #include "engine/H950HdlrControl.h"
 #include "engine/QXPgmrControl.h"
 #include "platform/AutomationError.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStringMatcher>
 #include <bitset>
 #include <cerrno>
@@ -133,7 +135,8 @@ void Rotate(const QDir& folder)
     const QString log = folder.filePath(kLogFileName);
     if (!QFileInfo::exists(log))
         return;
-    const QByteArray archive = QFile::encodeName(ArchivePath(folder, ChooseArchive(folder)));
+    const QString archivePath = ArchivePath(folder, ChooseArchive(folder));
+    const QByteArray archive = QFile::encodeName(archivePath);
     // rename(2) replaces the old archive in the same step. When the move
     // fails, the log stays where it is with every line it holds, and the
     // lines go on being appended to it.
@@ -141,7 +144,8 @@ void Rotate(const QDir& folder)
     // system that discards freed blocks waits for the disk): the old archive
     // is held open across the rename and let go on a helper thread, so that
     // the freeing happens there and not in the line being logged.
-    const int replaced = ::open(archive.constData(), O_RDONLY | O_CLOEXEC);
+    QString notHeld;
+    const int replaced = regularfile::Open(archivePath, O_RDONLY, 0, notHeld);
     std::rename(QFile::encodeName(log).constData(), archive.constData());
     if (replaced < 0)
         return;
@@ -161,7 +165,7 @@ blackbox::WriteFunction g_write = nullptr;
 // log's path changes or the log was rotated.
 struct KnownSize
 {
-    QByteArray path;
+    QString path;
     qint64 size = -1;
 };
 KnownSize g_logSize;
@@ -169,44 +173,47 @@ KnownSize g_logSize;
 // Appends the line to one file with a single write, so that it lands whole
 // or not at all: a short write (a full disk) is cut off again at the size the
 // file had. *size is the file's size before the line when known (else -1,
-// and it is read from the file) and after the line when written.
-AppendResult AppendTo(const QByteArray& path, const QByteArray& bytes, qint64* size)
+// and it is read from the file) and after the line when written. A log name
+// that is no regular file (a FIFO, a device) does not open: the line goes to
+// the fallback, and the refusal is told once on stderr (a box for every line
+// would stop the station).
+AppendResult AppendTo(const QString& path, const QByteArray& bytes, qint64* size)
 {
-    const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0)
+    // The logs refused now: each is told once, until it opens again.
+    static QSet<QString> told;
+    FileAppender file;
+    QString reason;
+    if (!file.Open(path, reason)) {
+        if (QFileInfo(path).exists() && !told.contains(path)) {
+            told.insert(path);
+            ToStderr(QStringLiteral("The log file %1 is not written: %2.").arg(path, reason));
+        }
         return AppendResult::NotOpened;
-    struct stat st
-    {};
-    if (*size < 0)
-        *size = ::fstat(fd, &st) == 0 ? qint64(st.st_size) : -1;
-    ssize_t written;
-    do {
-        written = (g_write ? g_write : ::write)(fd, bytes.constData(), size_t(bytes.size()));
-    } while (written < 0 && errno == EINTR);
-    const bool whole = written == bytes.size();
-    if (whole) {
-        if (*size >= 0)
-            *size += written;
-        // The count says the file is due for rotation: the file itself has
-        // the last word (it may have been emptied or removed meanwhile).
-        if (*size > kRotateAbove)
-            *size = ::fstat(fd, &st) == 0 ? qint64(st.st_size) : -1;
-    } else {
-        // Appended at the end: the part written is the file's last bytes.
-        if (written > 0 && ::fstat(fd, &st) == 0)
-            (void)::ftruncate(fd, st.st_size - written);
-        *size = -1;
     }
-    ::close(fd);
-    return whole ? AppendResult::Written : AppendResult::WriteFailed;
+    if (!told.isEmpty())
+        told.remove(path);
+    file.SetWriteFunction(g_write);
+    if (*size < 0)
+        *size = file.Size(reason);
+    if (!file.Write(bytes, reason, true)) {
+        *size = -1;
+        return AppendResult::WriteFailed;
+    }
+    if (*size >= 0)
+        *size += bytes.size();
+    // The count says the file is due for rotation: the file itself has the
+    // last word (it may have been emptied or removed meanwhile).
+    if (*size > kRotateAbove)
+        *size = file.Size(reason);
+    return AppendResult::Written;
 }
 
 // The two files of a log folder, as the file system names them.
 struct LogPaths
 {
     QString folder;
-    QByteArray log;
-    QByteArray fallback;
+    QString log;
+    QString fallback;
 };
 
 const LogPaths& PathsIn(const QString& folder)
@@ -214,8 +221,7 @@ const LogPaths& PathsIn(const QString& folder)
     static LogPaths paths;
     if (paths.log.isEmpty() || paths.folder != folder) {
         const QDir dir(folder);
-        paths = {folder, QFile::encodeName(dir.filePath(kLogFileName)),
-                 QFile::encodeName(dir.filePath(kFallbackFileName))};
+        paths = {folder, dir.filePath(kLogFileName), dir.filePath(kFallbackFileName)};
     }
     return paths;
 }

@@ -24,8 +24,7 @@ bool WriteBackup(const QString& backup, const QByteArray& bytes, QString& error)
     // written into: the new file is written beside it and renamed over it.
     if (!WholeFileWriter::Save(backup, bytes, &error))
         return false;
-    QFile written(backup);
-    written.setPermissions(written.permissions() | QFileDevice::WriteOwner);
+    QFile::setPermissions(backup, QFile::permissions(backup) | QFileDevice::WriteOwner);
     return true;
 }
 

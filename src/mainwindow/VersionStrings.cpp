@@ -4,6 +4,7 @@
 #include "engine/QXPgmrControl.h"
 #include "platform/AutomationError.h"
 #include "platform/EngineCall.h"
+#include "platform/FileAppender.h"
 #include "platform/UiService.h"
 #include "settings/ProgrammerClass.h"
 #include "shell/ShellUtilities.h"
@@ -266,18 +267,14 @@ void WriteInfoToLogFile(const QString& text, bool bAddDate)
         ok = QFile::remove(name);
     m_bExportLogFirstWrite = false;
 
-    QFile file(name);
-    if (ok && file.open(QIODevice::Append)) {
+    // A line the disk did not take whole (a full disk) is cut off again by
+    // the appender, and a name that is no regular file (a FIFO, a device)
+    // is refused at once; both are reported like a file that cannot be
+    // opened.
+    if (ok) {
         const QString line = bAddDate ? GeneralDateTextNow() + QStringLiteral("  ") + text : text;
-        const QByteArray bytes = (line + QStringLiteral("\r\n")).toUtf8();
-        const qint64 before = file.size();
-        // A line the disk did not take whole (a full disk) is cut off again
-        // and reported like a file that cannot be opened.
-        if (file.write(bytes) == bytes.size() && file.flush())
+        if (FileAppender::Append(name, (line + QStringLiteral("\r\n")).toUtf8()))
             return;
-        // Closed first: the open file would try the refused bytes again.
-        file.close();
-        QFile::resize(name, before);
     }
 
     const QString message = QStringLiteral("Unable to create log file at ") + name

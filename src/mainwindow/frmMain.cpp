@@ -243,6 +243,12 @@ void frmMain::MDIForm_Load()
             blnTerminate = true;
             return;
         }
+        // A lock name that is a link or no regular file is never written
+        // through; the station goes on without the folder's lock, as on a
+        // folder where no lock can be made, and says so.
+        if (const QString refusal = m_engineFolderLock->RefusalReason(); !refusal.isEmpty())
+            std::fprintf(stderr, "tarvo: the engine folder's lock %s is not taken: %s.\n",
+                         qPrintable(m_engineFolderLock->LockFilePath()), qPrintable(refusal));
     }
 
     // A new run starts a new black-box log and a new export log. From now

@@ -1,5 +1,7 @@
 #include "AppInfo.h"
 
+#include "LockFile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -130,35 +132,20 @@ SingleInstance::SingleInstance(const QString& name, const QString& lockFolder)
     m_path = QDir(folder).filePath(name + QStringLiteral(".lock"));
 }
 
-SingleInstance::~SingleInstance()
-{
-    if (m_fd < 0)
-        return;
-    // An empty file names no holder; the lock itself goes with the descriptor.
-    [[maybe_unused]] const int emptied = ::ftruncate(m_fd, 0);
-    ::close(m_fd);
-}
+SingleInstance::~SingleInstance() = default;
 
 bool SingleInstance::TryAcquire()
 {
-    if (m_fd >= 0)
-        return true;
-    // An flock lock goes with its holder: one whose process has died is free
-    // again, however long the station ran, and taking it costs no disk sync.
-    const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        m_heldElsewhere = errno == EWOULDBLOCK;
-        ::close(fd);
-        return false;
-    }
-    // The file names its holder, for whoever looks.
-    const QByteArray pid = QByteArray::number(qint64(::getpid())) + '\n';
-    [[maybe_unused]] const bool named =
-        ::ftruncate(fd, 0) == 0 && ::write(fd, pid.constData(), size_t(pid.size())) == pid.size();
-    m_fd = fd;
-    return true;
+    if (!m_lock)
+        m_lock = std::make_unique<LockFile>(m_path);
+    const LockFile::Result result = m_lock->TryTake();
+    m_heldElsewhere = result == LockFile::Result::HeldElsewhere;
+    return result == LockFile::Result::Taken;
+}
+
+QString SingleInstance::RefusalReason() const
+{
+    return m_lock && !m_heldElsewhere && !m_lock->Held() ? m_lock->Reason() : QString();
 }
 
 QString SingleInstance::LockFilePath() const

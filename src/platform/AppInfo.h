@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <memory>
 
+class LockFile;
+
 // True while the program runs as its OEM edition (an application title that
 // does not hold the program's own name); start-up sets it once.
 extern bool gbChiseloEdition;
@@ -66,10 +68,14 @@ public:
     // After a refused TryAcquire: True when a live process holds the lock,
     // False when the lock file could not be made at all.
     bool HeldElsewhere() const { return m_heldElsewhere; }
+    // After a refused TryAcquire that was not another holder's: why the
+    // lock file was not taken (it is a link, not a regular file, or cannot
+    // be made).
+    QString RefusalReason() const;
     QString LockFilePath() const;
 
 private:
-    int m_fd = -1;
+    std::unique_ptr<LockFile> m_lock;
     bool m_heldElsewhere = false;
     QString m_path;
 };

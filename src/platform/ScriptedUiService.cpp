@@ -7,7 +7,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QFile>
+#include "FileAppender.h"
 #include <QPushButton>
 
 namespace {
@@ -73,12 +73,9 @@ void ScriptedUiService::AppendLogLine(const QString& path, const QString& line)
 {
     if (path.isEmpty())
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        qWarning("TARVO_UI_LOG: cannot write %s", qPrintable(path));
-        return;
-    }
-    file.write((line + QLatin1Char('\n')).toUtf8());
+    QString reason;
+    if (!FileAppender::Append(path, (line + QLatin1Char('\n')).toUtf8(), &reason))
+        qWarning("TARVO_UI_LOG: cannot write %s: %s", qPrintable(path), qPrintable(reason));
 }
 
 bool ScriptedUiService::Next(const QString& what, QString* answer)

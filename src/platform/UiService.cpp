@@ -5,7 +5,7 @@
 #include "QtUiService.h"
 #include "ScriptedUiService.h"
 
-#include <QFile>
+#include "BoundedRead.h"
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <iterator>
@@ -58,12 +58,18 @@ std::unique_ptr<UiService>& Installed()
 // answer; an empty line in between is an empty answer (an empty input text).
 QStringList ReadScript(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qWarning("TARVO_UI_SCRIPT: cannot read %s; every box takes its default answer", qPrintable(path));
+    constexpr qint64 kMaxScriptBytes = 16 * 1024 * 1024;
+    // /dev/null is the script of no answers.
+    if (path == QLatin1String("/dev/null"))
+        return {};
+    QByteArray bytes;
+    QString reason;
+    if (!boundedread::Read(path, kMaxScriptBytes, bytes, reason)) {
+        qWarning("TARVO_UI_SCRIPT: cannot read %s (%s); every box takes its default answer", qPrintable(path),
+                 qPrintable(reason));
         return {};
     }
-    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     for (QString& line : lines)

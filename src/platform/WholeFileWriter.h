@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RegularFile.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QSaveFile>
@@ -10,7 +12,10 @@
 #include <unistd.h>
 
 // Replaces a file whole, or leaves it as it was. Every file the station, the
-// engine and the handlers write whole goes through here.
+// engine and the handlers write whole goes through here. Only a regular file
+// is replaced (a FIFO, a device or a directory in its place is refused with
+// its kind); a link to a regular file stays a link and the file it names is
+// replaced.
 //
 // QSaveFile alone is not enough: its commit() flushes what is still buffered
 // and, when that flush fails (a full disk), still puts the short file in the
@@ -47,10 +52,10 @@ public:
         // the target's place: a name that stands for a device, a FIFO or a
         // folder (a link to /dev/zero, say) is refused, so that no save ever
         // replaces one.
-        struct stat target
-        {};
-        if (::stat(QFile::encodeName(m_file.fileName()).constData(), &target) == 0 && !S_ISREG(target.st_mode))
-            return Fail(QStringLiteral("it is not a regular file"));
+        // A link to a regular file is kept a link: the file it names is
+        // replaced, as editors do.
+        if (const QString refusal = regularfile::RefusalOf(m_file.fileName()); !refusal.isEmpty())
+            return Fail(refusal);
         if (m_file.open(QIODevice::WriteOnly))
             return true;
         m_failed = true;

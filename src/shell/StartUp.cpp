@@ -148,7 +148,11 @@ static int RunEmbedded()
     InstallTerminationHandler(OnTerminationRequest);
     g_instance = std::make_unique<appinfo::SingleInstance>(appinfo::ApplicationTitle());
     if (!g_instance->TryAcquire()) {
-        std::fputs("tarvo: a station is already running in this session; automation not started.\n", stderr);
+        if (const QString refusal = g_instance->RefusalReason(); !refusal.isEmpty())
+            std::fprintf(stderr, "tarvo: the lock file %s is not taken: %s; automation not started.\n",
+                         qPrintable(g_instance->LockFilePath()), qPrintable(refusal));
+        else
+            std::fputs("tarvo: a station is already running in this session; automation not started.\n", stderr);
         return kStartUpFailedExitCode;
     }
     SetAutomationHost(&g_automationHost);
@@ -290,6 +294,11 @@ static StartUpOutcome StartApplicationBody()
         g_instance = std::make_unique<appinfo::SingleInstance>(appinfo::ApplicationTitle());
     if (!g_instance->TryAcquire()) {
         FinishFontWarmUp();
+        // A lock name that is a link or no regular file is never written
+        // through: the station does not start on it, and says why.
+        if (const QString refusal = g_instance->RefusalReason(); !refusal.isEmpty())
+            std::fprintf(stderr, "tarvo: the lock file %s is not taken: %s.\n", qPrintable(g_instance->LockFilePath()),
+                         qPrintable(refusal));
         Ui().MsgBox(QStringLiteral("Only one instance of this application could be run at a time!"), vb::vbCritical,
                     QStringLiteral("Instance Error"));
         return StartUpOutcome::Ended;

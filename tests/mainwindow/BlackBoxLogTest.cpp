@@ -1,6 +1,7 @@
 // The black-box log: line format, the job header, the log folder, rotation
 // into numbered archives, and that a failing file system loses no line.
 #include "LogTestFixture.h"
+#include "OddFiles.h"
 
 #include "engine/H950HdlrControl.h"
 #include "platform/DispatchObject.h"
@@ -8,6 +9,7 @@
 
 #include <QDateTime>
 #include <cerrno>
+#include <functional>
 #include <fcntl.h>
 #include <unistd.h>
 #include <sys/stat.h>
@@ -203,14 +205,39 @@ TEST_F(BlackBoxLogTest, FailedMoveToTheArchiveKeepsTheLog)
 
 TEST_F(BlackBoxLogTest, LogThatDoesNotOpenFallsBackToQxDat)
 {
-    WriteLogInfo(QStringLiteral("first"), false);
-    QFile::remove(logFile());
-    QDir().mkpath(logFile()); // "BlackBox.log" cannot be opened as a file now
+    // What stands in the log's place is never waited on (a FIFO) nor written
+    // into (a device swallows the lines): each line goes to "qx.dat", the
+    // refusal is told once, and the stand-in is left as it was.
+    const struct
+    {
+        const char* name;
+        std::function<void(const QString&)> make;
+        const char* kind;
+    } cases[] = {
+        {.name = "a directory", .make = MakeDirectory, .kind = "a directory"},
+        {.name = "a FIFO", .make = MakeFifo, .kind = "a FIFO"},
+        {.name = "a link to /dev/zero", .make = MakeDevZeroLink, .kind = "a character device"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteLogInfo(QStringLiteral("first"), false);
+        QFile::remove(logFile());
+        QFile::remove(logFile(QStringLiteral("qx.dat")));
+        ASSERT_NO_FATAL_FAILURE(c.make(logFile()));
+        const QString before = KindOf(logFile());
 
-    WriteLogInfo(QStringLiteral("second"), false);
-    WriteLogInfo(QStringLiteral("third"), false);
+        testing::internal::CaptureStderr();
+        WriteLogInfo(QStringLiteral("second"), false);
+        WriteLogInfo(QStringLiteral("third"), false);
+        const QString told = QString::fromStdString(testing::internal::GetCapturedStderr());
 
-    EXPECT_EQ(readAll(logFile(QStringLiteral("qx.dat"))), QByteArray("second\r\nthird\r\n"));
+        EXPECT_EQ(readAll(logFile(QStringLiteral("qx.dat"))), QByteArray("second\r\nthird\r\n"));
+        EXPECT_EQ(KindOf(logFile()), before);
+        EXPECT_EQ(told.count(QStringLiteral("it is not a regular file (it is %1)").arg(c.kind)), 1)
+            << told.toStdString();
+        QFile::remove(logFile());
+        QDir(logFile()).removeRecursively();
+    }
 }
 
 TEST_F(BlackBoxLogTest, ConfiguredFolderIsUsedAndNeverCreated)

@@ -17,3 +17,32 @@ inline qint64 PeakKiB(qint64 pid)
     }
     return 0;
 }
+
+// A line of this process's /proc/self/status ("VmRSS", "VmHWM"), in KiB; -1
+// when it cannot be read.
+inline qint64 SelfStatusKiB(const char* key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix = QByteArray(key) + ':';
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+// How far this process's peak memory rose (KiB) while call ran; -1 when the
+// kernel does not let the peak be started again.
+template <typename Call>
+qint64 SelfPeakRiseKiB(Call&& call)
+{
+    QFile reset(QStringLiteral("/proc/self/clear_refs"));
+    if (!reset.open(QIODevice::WriteOnly) || reset.write("5") != 1)
+        return -1;
+    reset.close();
+    const qint64 before = SelfStatusKiB("VmRSS");
+    call();
+    return SelfStatusKiB("VmHWM") - before;
+}
