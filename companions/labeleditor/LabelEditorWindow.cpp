@@ -1,11 +1,15 @@
 #include "LabelEditorWindow.h"
 
+#include "platform/WholeFileWriter.h"
+
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTimer>
@@ -182,15 +186,28 @@ void LabelEditorWindow::pressNormal(const KeyStroke& s)
 
 void LabelEditorWindow::print()
 {
-    QPrinter printer(QPrinter::HighResolution);
     const QString pdf = qEnvironmentVariable("TARVO_LABEL_PDF");
     if (!pdf.isEmpty()) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdf);
-    } else if (QPrinterInfo::defaultPrinter().isNull()) {
+        // Printed into memory, then saved whole: a file that cannot take it
+        // (a full disk, a FIFO, a device) keeps what it held, and is named.
+        QBuffer bytes;
+        bytes.open(QIODevice::WriteOnly);
+        bool printed = false;
+        {
+            QPdfWriter writer(&bytes);
+            writer.setResolution(1200);
+            printed = m_label.Print(writer);
+        }
+        QString error = QStringLiteral("the label could not be printed");
+        if (!printed || !WholeFileWriter::Save(pdf, bytes.data(), &error))
+            Say(QStringLiteral("the label could not be printed to \"%1\": %2").arg(pdf, error));
+        return;
+    }
+    if (QPrinterInfo::defaultPrinter().isNull()) {
         Say(QStringLiteral("no default printer; the label is not printed"));
         return;
     }
+    QPrinter printer(QPrinter::HighResolution);
     if (!m_label.Print(printer))
         Say(QStringLiteral("the label could not be printed"));
 }

@@ -280,11 +280,13 @@ void WriteInfoToLogFile(const QString& text, bool bAddDate)
         QFile::resize(name, before);
     }
 
+    // Export logging ends before the failure is told: a silent station tells
+    // it on the status line, which would write this log again.
+    SetCmdLineLogFile(QString());
     const QString message = QStringLiteral("Unable to create log file at ") + name
         + QStringLiteral("\r\nPlease select a valid log file location and name from the Configure menu.");
     AppMsgBox(message, vb::vbCritical, QStringLiteral("Log File Error"));
     WriteLogInfo(message, true);
-    SetCmdLineLogFile(QString());
 }
 
 void SetExportChiseloLogFile(bool value)

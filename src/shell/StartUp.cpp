@@ -8,6 +8,7 @@
 #include "ShellUtilities.h"
 #include "StartUpHeap.h"
 #include "StartUpHelper.h"
+#include "UnattendedStartUp.h"
 #include "frmSplash.h"
 #include "mainwindow/BlackBoxLog.h"
 #include "mainwindow/frmMain.h"
@@ -260,6 +261,10 @@ bool StartApplication()
 {
     shutdown::SetCloser(CloseStation);
     g_phase = StartUpPhase::Running;
+    // Nobody answers a box at a bus start: what start-up would show goes to
+    // the log and stderr.
+    const UnattendedStartUp unattended(appinfo::GetStartMode() == appinfo::StartMode::Automation,
+                                       [](const QString& line) { WriteLogInfo(line, true); });
     g_outcome = StartApplicationBody();
     g_phase = StartUpPhase::Done;
     QTimer::singleShot(kHeapReleaseDelayMs, qApp, [] { startupheap::Release(); });
@@ -280,6 +285,19 @@ static bool SettingsFolderWritable()
     return false;
 }
 
+void TellSecondInstanceRefused(const QString& where)
+{
+    // The flag is read from the raw line: the lock is tried before the
+    // command line is taken apart.
+    if (RawCommandLineText().contains(QLatin1String("-GenerateDeviceList"))) {
+        std::fprintf(stderr, "tarvo: a station is already running %s; the device list was not written.\n",
+                     qPrintable(where));
+        return;
+    }
+    Ui().MsgBox(QStringLiteral("Only one instance of this application could be run at a time!"), vb::vbCritical,
+                QStringLiteral("Instance Error"));
+}
+
 static StartUpOutcome StartApplicationBody()
 {
     gCmdLineLogFile.clear();
@@ -290,9 +308,8 @@ static StartUpOutcome StartApplicationBody()
         g_instance = std::make_unique<appinfo::SingleInstance>(appinfo::ApplicationTitle());
     if (!g_instance->TryAcquire()) {
         FinishFontWarmUp();
-        Ui().MsgBox(QStringLiteral("Only one instance of this application could be run at a time!"), vb::vbCritical,
-                    QStringLiteral("Instance Error"));
-        return StartUpOutcome::Ended;
+        TellSecondInstanceRefused(QStringLiteral("in this session"));
+        return StartUpOutcome::Failed;
     }
 
     gUserName = appinfo::UserName();
