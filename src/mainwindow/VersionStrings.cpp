@@ -285,8 +285,12 @@ void WriteInfoToLogFile(const QString& text, bool bAddDate)
     SetCmdLineLogFile(QString());
     const QString message = QStringLiteral("Unable to create log file at ") + name
         + QStringLiteral("\r\nPlease select a valid log file location and name from the Configure menu.");
+    // A box that is not shown goes to the status line, which logs it: the
+    // black-box log gets the message once either way.
+    const bool toStatusLine = AppMsgBoxUnshown();
     AppMsgBox(message, vb::vbCritical, QStringLiteral("Log File Error"));
-    WriteLogInfo(message, true);
+    if (!toStatusLine)
+        WriteLogInfo(message, true);
 }
 
 void SetExportChiseloLogFile(bool value)

@@ -137,9 +137,11 @@ TEST_F(ExportLogTest, AFailureToldOnTheStatusLineIsToldOnce)
     const auto restore = qScopeGuard([] { SetMessageBoxRoute({}); });
     SetMessageBoxRoute({[] { return true; },
                         [&](const QString& text) {
+                            // As the operation window's status line does (the
+                            // black-box log, the export log); a bound keeps a
+                            // recursion from taking the test down.
                             statusLines << text;
-                            // As the operation window's status line does; a
-                            // bound keeps a recursion from taking the test down.
+                            WriteLogInfo(text, true);
                             if (statusLines.size() < 5)
                                 WriteInfoToLogFile(text, true);
                         }});
