@@ -95,6 +95,11 @@ static void SetAppIcons()
     gMainForm->setWindowIcon(icon);
 }
 
+bool StartUpRunning()
+{
+    return g_phase == StartUpPhase::Running;
+}
+
 StartUpOutcome LastStartUpOutcome()
 {
     return g_outcome;

@@ -28,6 +28,8 @@ bool StartApplication();
 // ends it with 0.
 enum class StartUpOutcome { NotAttempted, Started, Ended, Failed };
 StartUpOutcome LastStartUpOutcome();
+// True while the start-up body runs.
+bool StartUpRunning();
 constexpr int kStartUpFailedExitCode = 1;
 
 // A second station refused (the session's or the engine folder's lock is

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QRegularExpression>
 #include <QThread>
 #include <csignal>
@@ -220,21 +221,53 @@ TEST_F(ProgramProcessTest, AScreenTheServerDoesNotHaveIsNoDisplay)
     EXPECT_FALSE(QFile::exists(blackBoxLogPath()));
 }
 
-// An engine set to show no messages (as every test's is) runs unattended: a
-// log folder that cannot be made (DATALOG a plain file) asks no Retry or
-// Cancel; the lines go to stderr and the station starts and ends as usual.
-TEST_F(ProgramProcessTest, AnEngineThatShowsNoMessagesAsksNothingWhenTheLogCannotBeMade)
+// An engine set to show no messages (as every test's is) runs unattended:
+// its start waits on no box. A log folder that cannot be made (DATALOG a
+// plain file) asks no Retry or Cancel, engine settings that cannot be saved
+// (engine.ini immutable, with another device than the station's) show no
+// "SysInfo" box; what they say goes to stderr, and the station starts and
+// ends as usual.
+TEST_F(ProgramProcessTest, AnEngineThatShowsNoMessagesStartsWithoutABox)
 {
-    const QString datalog = QFileInfo(blackBoxLogPath()).path();
-    QDir(datalog).removeRecursively();
-    QFile file(datalog);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.close();
-    const ProcessResult r = RunProgram(program(), {}, env(200), 20000);
-    EXPECT_FALSE(r.crashed);
-    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_TRUE(uiLines().isEmpty()) << uiLines().join('\n').toStdString();
-    EXPECT_TRUE(r.err.contains("System has been shut down successfully!")) << r.err.toStdString();
+    const QString engine = childEnvironment().value("XDG_DATA_HOME") + "/Corvane/QXEngine";
+    ASSERT_EQ(RunProgram(program(), {"-device", "AM27C512"}, env(200), 30000).exitCode, 0);
+    struct Case
+    {
+        const char* what;
+        bool datalogAFile;
+        bool iniImmutable;
+        const char* told;
+    };
+    const Case cases[] = {
+        {.what = "DATALOG a file", .datalogAFile = true, .iniImmutable = false, .told = "System has been shut down"},
+        {.what = "engine.ini immutable",
+         .datalogAFile = false,
+         .iniImmutable = true,
+         .told = "tarvo: The engine settings cannot be saved in the file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(engine + "/DATALOG").removeRecursively();
+        QFile::remove(engine + "/DATALOG");
+        if (c.datalogAFile) {
+            QFile file(engine + "/DATALOG");
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        QFile ini(engine + "/engine.ini");
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write("[Engine]\nShowErrorMessages=false\n\n[Station]\nModelIndex=0\nPort=1\nMasterSite=1\n"
+                  "Device=AT28C256\nSiteCount=1\n");
+        ini.close();
+        const auto mutableAgain = qScopeGuard([&] { QProcess::execute("chattr", {"-i", ini.fileName()}); });
+        if (c.iniImmutable && QProcess::execute("chattr", {"+i", ini.fileName()}) != 0)
+            GTEST_SKIP() << "chattr +i is refused here";
+        QFile::remove(uiLog());
+        const ProcessResult r = RunProgram(program(), {}, env(200), 20000);
+        EXPECT_FALSE(r.crashed);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_TRUE(uiLines().isEmpty()) << uiLines().join('\n').toStdString();
+        EXPECT_TRUE(r.err.contains(c.told)) << r.err.toStdString();
+    }
 }
 
 // A display that opens is taken, also after a Wayland display that does not
