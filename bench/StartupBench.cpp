@@ -7,6 +7,7 @@
 // used (user and system, as the kernel counts it for a reaped child) is
 // printed too: on a busy machine it moves less than the times on the clock.
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -93,6 +94,17 @@ bool AddEngineKeys(const QString& file, const QByteArray& section, const QByteAr
         text += key + QByteArray::number(i) + '=' + value + '\n';
     return f.write(text) == text.size();
 }
+
+// A hive file of a user whose settings hold one other key of count values,
+// and nothing of the station's yet.
+bool WriteForeignHive(const QString& folder, int count)
+{
+    QByteArray text = "Corvane registry hive 1\n\n[Software]\n\n[Software\\Other]\n";
+    for (int i = 0; i < count; ++i)
+        text += "\"Value" + QByteArray::number(i) + "\"=sz:\"some text for value " + QByteArray::number(i) + "\"\n";
+    QFile file(folder + "/HKCU.reg");
+    return QDir().mkpath(folder) && file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -121,6 +133,28 @@ int main(int argc, char** argv)
     if (!database.isEmpty())
         env.insert("TARVO_ENGINE_DB", database);
 
+    // TARVO_BENCH_FRESH_HIVE_VALUES: the first start of a fresh station whose
+    // hive holds another key of that many values (each setting the first
+    // start writes goes to that hive), timed apart before the usual runs.
+    if (const int foreign = qEnvironmentVariableIntValue("TARVO_BENCH_FRESH_HIVE_VALUES"); foreign > 0) {
+        std::vector<double> firstShown, laterShown;
+        for (int i = 0; i < runs; ++i) {
+            QTemporaryDir fresh;
+            QProcessEnvironment freshEnv = env;
+            for (const char* name : {"TARVO_REGISTRY_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"})
+                freshEnv.insert(name, fresh.path() + "/" + name);
+            QDir().mkpath(fresh.path() + "/XDG_RUNTIME_DIR");
+            if (!WriteForeignHive(fresh.path() + "/TARVO_REGISTRY_DIR", foreign)) {
+                std::fprintf(stderr, "cannot write a hive of %d values\n", foreign);
+                return 1;
+            }
+            firstShown.push_back(RunOnce(bin + "/tarvo", freshEnv).shown);
+            laterShown.push_back(RunOnce(bin + "/tarvo", freshEnv).shown);
+        }
+        std::printf("on a hive holding another key of %d values, exec to window shown: first start %.1f ms, "
+                    "the start after it %.1f ms (medians over %d runs)\n",
+                    foreign, Median(firstShown), Median(laterShown), runs);
+    }
     RunOnce(bin + "/tarvo", env); // first start registers the companions and makes the folders
     // A station whose configuration key holds many more values (a settings
     // hive grown large): TARVO_BENCH_CONFIGURATION_VALUES of them.

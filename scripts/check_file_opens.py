@@ -58,8 +58,6 @@ NAMES_QFILE = re.compile(r"\bQFile\b(?!::(?:encodeName|decodeName|exists|remove|
 
 # (file, kind of open, reason): the opens that stay outside the layer.
 ALLOWED = [
-    ("companions/labeleditor/LabelEditorWindow.cpp", "QPrinter::setOutputFileName",
-     "printing moves to the writer"),
 ]
 
 

@@ -4,7 +4,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
-#include <QPrinter>
+#include <QPagedPaintDevice>
 
 #include "simplan/PlainIni.h"
 
@@ -38,14 +38,14 @@ bool LabelDocument::Save() const
     return file.Write(fileName);
 }
 
-bool LabelDocument::Print(QPrinter& printer) const
+bool LabelDocument::Print(QPagedPaintDevice& printer) const
 {
     printer.setPageLayout(
         QPageLayout(QPageSize(QSizeF(kWidthMm, kHeightMm), QPageSize::Millimeter), QPageLayout::Portrait, QMarginsF()));
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
-    const double dotsPerMm = printer.resolution() / 25.4;
+    const double dotsPerMm = printer.logicalDpiX() / 25.4;
     QFont font = painter.font();
     font.setPointSize(14);
     painter.setFont(font);

@@ -15,7 +15,7 @@
 #include <QPoint>
 #include <QString>
 
-class QPrinter;
+class QPagedPaintDevice;
 
 class LabelDocument
 {
@@ -29,7 +29,7 @@ public:
     // write fails.
     bool Save() const;
     // One page: the text at its place on a label-sized page.
-    bool Print(QPrinter& printer) const;
+    bool Print(QPagedPaintDevice& printer) const;
 
     QString fileName;
     QString text;

@@ -1,5 +1,7 @@
 #include "LabelEditorWindow.h"
 
+#include "platform/PdfFile.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -182,15 +184,21 @@ void LabelEditorWindow::pressNormal(const KeyStroke& s)
 
 void LabelEditorWindow::print()
 {
-    QPrinter printer(QPrinter::HighResolution);
     const QString pdf = qEnvironmentVariable("TARVO_LABEL_PDF");
     if (!pdf.isEmpty()) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdf);
-    } else if (QPrinterInfo::defaultPrinter().isNull()) {
+        // Printed into memory, then saved whole: a file that cannot take it
+        // (a full disk, a FIFO, a device) keeps what it held, and is named.
+        QString error;
+        if (!pdffile::Print(
+                pdf, 1200, [this](QPagedPaintDevice& device) { return m_label.Print(device); }, &error))
+            Say(QStringLiteral("the label could not be printed to \"%1\": %2").arg(pdf, error));
+        return;
+    }
+    if (QPrinterInfo::defaultPrinter().isNull()) {
         Say(QStringLiteral("no default printer; the label is not printed"));
         return;
     }
+    QPrinter printer(QPrinter::HighResolution);
     if (!m_label.Print(printer))
         Say(QStringLiteral("the label could not be printed"));
 }

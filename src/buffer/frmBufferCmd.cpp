@@ -318,7 +318,14 @@ void frmBufferCmd::UpdateFileMenu(const QString& path)
 {
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return;
-    data().UpdateRecentFilesRegistry(path);
+    // The list is the operator's shortcut, not part of the job: a settings
+    // folder that cannot take it leaves the load (or save) standing whole,
+    // and says that the list was not saved.
+    try {
+        data().UpdateRecentFilesRegistry(path);
+    } catch (const AutomationError& error) {
+        gMainForm->OperationStatusText(QStringLiteral("The recent files list was not saved: ") + error.Description());
+    }
     data().UpdateFileMenuWithRecentFiles();
 }
 

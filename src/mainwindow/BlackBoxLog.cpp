@@ -5,6 +5,7 @@
 #include "engine/H950HdlrControl.h"
 #include "engine/QXPgmrControl.h"
 #include "platform/AutomationError.h"
+#include "platform/EngineCall.h"
 #include "platform/Registry.h"
 #include "platform/UiService.h"
 #include "settings/cRegistry.h"
@@ -49,6 +50,12 @@ void ToStderr(const QString& line)
 {
     std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
     std::fflush(stderr);
+}
+
+bool EngineShowsNoMessages()
+{
+    QXPgmrControl* engine = HostEngine();
+    return engine && !enginecall::Ask([&] { return bool(engine->ShowErrorMessages()); }, true);
 }
 
 void WriteJobHeader()
@@ -413,7 +420,10 @@ void WriteLogInfo(const QString& text, bool bTimeStamp)
         EnsureLogFolder(folders.folder, folders.defaultFolder);
         result = Append(folders.folder, bytes);
     }
-    while (result == AppendResult::NotOpened && !g_inFailureBox) {
+    // An engine set to show no messages runs unattended: nobody answers the
+    // box, so the line goes to stderr (below) without it.
+    const bool unattended = result == AppendResult::NotOpened && !g_inFailureBox && EngineShowsNoMessages();
+    while (result == AppendResult::NotOpened && !g_inFailureBox && !unattended) {
         g_inFailureBox = true;
         // Cancel is the default button, so a scripted station that takes the
         // default answer is not held in a loop of retries.

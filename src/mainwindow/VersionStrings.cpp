@@ -277,11 +277,17 @@ void WriteInfoToLogFile(const QString& text, bool bAddDate)
             return;
     }
 
+    // Export logging ends before the failure is told: a silent station tells
+    // it on the status line, which would write this log again.
+    SetCmdLineLogFile(QString());
     const QString message = QStringLiteral("Unable to create log file at ") + name
         + QStringLiteral("\r\nPlease select a valid log file location and name from the Configure menu.");
+    // A box that is not shown goes to the status line, which logs it: the
+    // black-box log gets the message once either way.
+    const bool toStatusLine = AppMsgBoxUnshown();
     AppMsgBox(message, vb::vbCritical, QStringLiteral("Log File Error"));
-    WriteLogInfo(message, true);
-    SetCmdLineLogFile(QString());
+    if (!toStatusLine)
+        WriteLogInfo(message, true);
 }
 
 void SetExportChiseloLogFile(bool value)

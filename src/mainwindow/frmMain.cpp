@@ -236,8 +236,7 @@ void frmMain::MDIForm_Load()
                                    "folder ")
                     + engineFolder + QLatin1Char('.'));
             } else {
-                Ui().MsgBox(QStringLiteral("Only one instance of this application could be run at a time!"),
-                            vb::vbCritical, QStringLiteral("Instance Error"));
+                TellSecondInstanceRefused(QStringLiteral("on the engine folder ") + engineFolder);
             }
             m_engineFolderRefused = true;
             blnTerminate = true;

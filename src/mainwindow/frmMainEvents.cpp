@@ -22,12 +22,14 @@
 #include "settings/ProgrammerClass.h"
 #include "settings/SettingsStore.h"
 #include "shell/ShellUtilities.h"
+#include "shell/StartUp.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace {
@@ -213,6 +215,13 @@ void frmMain::QXProgrammer_SysInfoMessage(const QString& text)
     // A client's call that nobody answers takes the silent way too (one
     // log line, on the status line).
     bool silent = BoxSpan::UnattendedNow() != nullptr;
+    // A start where the engine is set to show no messages runs unattended:
+    // nobody is there to answer a box yet, so the log and stderr say it.
+    if (!silent && StartUpRunning() && !enginecall::Ask([&] { return bool(QXProgrammer.ShowErrorMessages()); }, true)) {
+        WriteLogInfo(text, true);
+        std::fprintf(stderr, "tarvo: %s\n", qPrintable(text));
+        return;
+    }
     if (!silent)
         Try([&] { silent = QXProgrammer.SilentMode(); });
     if (!silent && bErrorMessagesEnabled) {

@@ -30,8 +30,11 @@ public:
     // The print dialog over owner: True when the operator confirmed. The
     // selection is offered (and proposed) when there is one; pages are not.
     virtual bool Ask(QWidget* owner, const QString& title, bool hasSelection) = 0;
-    // What the job paints on.
+    // What the job paints on; asked once per job.
     virtual QPagedPaintDevice* Device() = 0;
+    // Ends the job: a PDF, printed into memory, is saved whole into its file
+    // now. False, with the reason, when it was not (an earlier file is kept).
+    virtual bool Finish(QString* error) = 0;
 };
 
 // A new target (the default printer, all pages), or nullptr with the reason

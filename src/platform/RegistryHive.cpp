@@ -176,7 +176,7 @@ void AppendKey(QByteArray& out, const Key& key, const QString& path)
     out += "\n[";
     out += path.toUtf8();
     out += "]\n";
-    AppendValues(out, key);
+    out += key.valuesText();
     for (const auto& subkey : key.subkeys())
         AppendKey(out, *subkey, path + u'\\' + subkey->name());
 }
@@ -420,12 +420,14 @@ bool Key::setValue(const QString& name, ValueType type, const QByteArray& data)
     if (!existing) {
         m_values.push_back({name, type, data});
         Indexed(m_valueIndex, name, m_values.size() - 1);
+        m_valuesTextKept = false;
         return true;
     }
     if (existing->type == type && existing->data == data)
         return false;
     existing->type = type;
     existing->data = data;
+    m_valuesTextKept = false;
     return true;
 }
 
@@ -436,7 +438,18 @@ bool Key::removeValue(QStringView name)
         return false;
     m_values.erase(m_values.begin() + (found - m_values.data()));
     m_valueIndex.clear();
+    m_valuesTextKept = false;
     return true;
+}
+
+const QByteArray& Key::valuesText() const
+{
+    if (!m_valuesTextKept) {
+        m_valuesText.clear();
+        AppendValues(m_valuesText, *this);
+        m_valuesTextKept = true;
+    }
+    return m_valuesText;
 }
 
 Key* Key::subkey(QStringView name) const
@@ -496,7 +509,7 @@ QByteArray Serialize(const Key& root)
     out += '\n';
     if (!root.values().empty()) {
         out += "\n[]\n";
-        AppendValues(out, root);
+        out += root.valuesText();
     }
     for (const auto& subkey : root.subkeys())
         AppendKey(out, *subkey, subkey->name());

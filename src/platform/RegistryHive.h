@@ -51,6 +51,11 @@ public:
     Key* find(const QStringList& path);
     const Key* find(const QStringList& path) const;
 
+    // The text form of the values (their lines in the hive file), kept until
+    // they change: a hive saved again after one change encodes again only
+    // the keys that changed, not a large key beside them.
+    const QByteArray& valuesText() const;
+
 private:
     // A key with many entries finds them through an index of their positions
     // by the hash of their case-folded names, so reading a hive grows with its
@@ -69,6 +74,8 @@ private:
     std::vector<std::unique_ptr<Key>> m_subkeys;
     mutable Index m_valueIndex;
     mutable Index m_subkeyIndex;
+    mutable QByteArray m_valuesText;
+    mutable bool m_valuesTextKept = false;
 };
 
 // Keys nest at most this deep below a hive's root (as on Windows); a deeper

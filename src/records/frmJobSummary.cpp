@@ -213,6 +213,11 @@ void frmJobSummary::btnPrint_Click()
     const bool selectionOnly = target->GetRange() == PrintTarget::Range::Selection;
     JobSummaryReport::Print(*rtfReport->document(), selectionOnly ? rtfReport->textCursor() : QTextCursor(),
                             target->Device());
+    // A PDF is saved whole or not at all; an earlier file stays.
+    if (!target->Finish(&error)) {
+        AppMsgBox(QStringLiteral("The job summary could not be printed to %1: %2").arg(target->PdfFile(), error),
+                  vb::vbOKOnly + vb::vbExclamation, QStringLiteral("Job Summary"));
+    }
 }
 
 void frmJobSummary::cmdSave_Click()

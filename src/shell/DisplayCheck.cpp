@@ -110,12 +110,15 @@ DisplaySetting ReadDisplaySetting(int argc, char** argv)
 namespace {
 
 // The connection the xcb plug-in makes, authorisation included; nullptr when
-// it fails.
+// it fails or when the display names a screen the server does not have (Qt
+// would abort on it).
 xcb_connection_t* ConnectX(std::string_view display)
 {
     const std::string name(display);
-    xcb_connection_t* connection = xcb_connect(name.c_str(), nullptr);
-    if (xcb_connection_has_error(connection) == 0)
+    int screen = 0;
+    xcb_connection_t* connection = xcb_connect(name.c_str(), &screen);
+    if (xcb_connection_has_error(connection) == 0 && screen >= 0
+        && screen < xcb_setup_roots_length(xcb_get_setup(connection)))
         return connection;
     xcb_disconnect(connection);
     return nullptr;

@@ -8,6 +8,7 @@
 #include "ShellUtilities.h"
 #include "StartUpHeap.h"
 #include "StartUpHelper.h"
+#include "UnattendedStartUp.h"
 #include "frmSplash.h"
 #include "mainwindow/BlackBoxLog.h"
 #include "mainwindow/frmMain.h"
@@ -92,6 +93,11 @@ static void SetAppIcons()
     if (QWidget* top = GetTopOwnerWindow(gMainForm))
         top->setWindowIcon(icon);
     gMainForm->setWindowIcon(icon);
+}
+
+bool StartUpRunning()
+{
+    return g_phase == StartUpPhase::Running;
 }
 
 StartUpOutcome LastStartUpOutcome()
@@ -264,6 +270,10 @@ bool StartApplication()
 {
     shutdown::SetCloser(CloseStation);
     g_phase = StartUpPhase::Running;
+    // Nobody answers a box at a bus start: what start-up would show goes to
+    // the log and stderr.
+    const UnattendedStartUp unattended(appinfo::GetStartMode() == appinfo::StartMode::Automation,
+                                       [](const QString& line) { WriteLogInfo(line, true); });
     g_outcome = StartApplicationBody();
     g_phase = StartUpPhase::Done;
     QTimer::singleShot(kHeapReleaseDelayMs, qApp, [] { startupheap::Release(); });
@@ -284,6 +294,19 @@ static bool SettingsFolderWritable()
     return false;
 }
 
+void TellSecondInstanceRefused(const QString& where)
+{
+    // The flag is read from the raw line: the lock is tried before the
+    // command line is taken apart.
+    if (RawCommandLineText().contains(QLatin1String("-GenerateDeviceList"))) {
+        std::fprintf(stderr, "tarvo: a station is already running %s; the device list was not written.\n",
+                     qPrintable(where));
+        return;
+    }
+    Ui().MsgBox(QStringLiteral("Only one instance of this application could be run at a time!"), vb::vbCritical,
+                QStringLiteral("Instance Error"));
+}
+
 static StartUpOutcome StartApplicationBody()
 {
     gCmdLineLogFile.clear();
@@ -296,12 +319,13 @@ static StartUpOutcome StartApplicationBody()
         FinishFontWarmUp();
         // A lock name that is a link or no regular file is never written
         // through: the station does not start on it, and says why.
-        if (const QString refusal = g_instance->RefusalReason(); !refusal.isEmpty())
+        if (const QString refusal = g_instance->RefusalReason(); !refusal.isEmpty()) {
             std::fprintf(stderr, "tarvo: the lock file %s is not taken: %s.\n", qPrintable(g_instance->LockFilePath()),
                          qPrintable(refusal));
-        Ui().MsgBox(QStringLiteral("Only one instance of this application could be run at a time!"), vb::vbCritical,
-                    QStringLiteral("Instance Error"));
-        return StartUpOutcome::Ended;
+            return StartUpOutcome::Failed;
+        }
+        TellSecondInstanceRefused(QStringLiteral("in this session"));
+        return StartUpOutcome::Failed;
     }
 
     gUserName = appinfo::UserName();

@@ -22,13 +22,20 @@ int Main();
 // second instance, the usage box, a failed registration or load).
 bool StartApplication();
 
-// How the last start-up ended. A failed one (settings folder, companions,
-// database, engine) ends the process with kStartUpFailedExitCode, so that a
-// wrapper script can tell; a refused second instance and the usage box end
-// it with 0.
+// How the last start-up ended. A failed one (a refused second instance,
+// settings folder, companions, database, engine) ends the process with
+// kStartUpFailedExitCode, so that a wrapper script can tell; the usage box
+// ends it with 0.
 enum class StartUpOutcome { NotAttempted, Started, Ended, Failed };
 StartUpOutcome LastStartUpOutcome();
+// True while the start-up body runs.
+bool StartUpRunning();
 constexpr int kStartUpFailedExitCode = 1;
+
+// A second station refused (the session's or the engine folder's lock is
+// held): the "Instance Error" box, or, for a device list run (a script
+// waits for it, nobody for a box), one line on stderr.
+void TellSecondInstanceRefused(const QString& where);
 
 // SIGTERM, SIGINT and SIGHUP: the station's one shutdown path (shutdown::Request):
 // a box that waits ends with its default answer, and the station closes as

@@ -1,6 +1,7 @@
 // The automation server as clients reach it: a private bus daemon of the
 // test's own (its services folder holds the build's activation file), the
 // station started by activation, gdbus and python3-dbus as the clients.
+#include "FullDisk.h"
 #include "PrivateBusTest.h"
 
 #include <QDeadlineTimer>
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QThread>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
@@ -40,6 +42,12 @@ protected:
         return QRegularExpression("'(/[^']*)'").match(r.out).captured(1);
     }
     ProcessResult Python(const QString& script) { return RunPython({"-c", script}); }
+    static QString BlackBox(const QString& engineFolder)
+    {
+        QFile log(engineFolder + "/DATALOG/BlackBox.log");
+        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+    }
+    using PrivateBusTest::BlackBox;
 };
 
 TEST_F(AutomationBusTest, CreateActivatesOneStationThatLaterCreatesReach)
@@ -375,6 +383,80 @@ TEST_F(AutomationBusTest, ABusStartThatCannotStandEndsAtOnceWithOneLine)
             EXPECT_TRUE(other.waitForFinished(30000));
             EXPECT_EQ(other.exitCode(), 0);
         }
+        m_daemon.kill();
+        m_daemon.waitForFinished();
+        m_address.clear();
+    }
+}
+
+// A station the bus starts waits on no box (nobody is there to answer one):
+// an engine folder that cannot be written (full, with another device than the
+// station's; engine.ini immutable) or a log folder that cannot be made
+// (DATALOG a plain file). The client's Create is answered within seconds, and
+// what a box would have said is on stderr (the bus daemon's) or in the log.
+TEST_F(AutomationBusTest, ABusStartWaitsOnNoBox)
+{
+    FullDisk disk;
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.Reason().toStdString();
+    enum class Fault { FullFolder, ImmutableIni, DatalogAFile };
+    struct Case
+    {
+        const char* what;
+        Fault fault;
+        const char* told;
+    };
+    const Case cases[] = {
+        {.what = "engine folder full", .fault = Fault::FullFolder, .told = "The engine settings cannot be saved"},
+        {.what = "engine.ini not replaceable",
+         .fault = Fault::ImmutableIni,
+         .told = "The engine settings cannot be saved"},
+        {.what = "DATALOG a file", .fault = Fault::DatalogAFile, .told = "Cannot create BlackBox log file."},
+    };
+    SelectDeviceAtStart("AM27C512");
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The bus's session: boxes are real (none is answered by a script),
+        // and the engine shows its messages.
+        QProcessEnvironment env = childEnvironment();
+        const QString data = c.fault == Fault::FullFolder ? disk.Path("data") : tempPath(QString("data%1").arg(++n));
+        env.insert("XDG_DATA_HOME", data);
+        ASSERT_TRUE(QDir().mkpath(data + "/dbus-1/services"));
+        ASSERT_TRUE(QFile::copy(BinDir() + "/dbus-1/services/com.corvane.Tarvo.service",
+                                data + "/dbus-1/services/com.corvane.Tarvo.service"));
+        const QString engine = data + "/Corvane/QXEngine";
+        ASSERT_TRUE(QDir().mkpath(engine));
+        QFile ini(engine + "/engine.ini");
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Engine]\nShowErrorMessages=true\n\n[Station]\nModelIndex=0\nPort=1\nMasterSite=1\n"
+                  "Device=AT28C256\nSiteCount=1\n");
+        ini.close();
+        if (c.fault == Fault::DatalogAFile) {
+            QFile datalog(engine + "/DATALOG");
+            ASSERT_TRUE(datalog.open(QIODevice::WriteOnly));
+        }
+        const auto mutableAgain = qScopeGuard([&] { QProcess::execute("chattr", {"-i", ini.fileName()}); });
+        if (c.fault == Fault::ImmutableIni)
+            ASSERT_EQ(QProcess::execute("chattr", {"+i", ini.fileName()}), 0);
+        if (c.fault == Fault::FullFolder)
+            ASSERT_TRUE(disk.Fill());
+        StartDaemon(env);
+
+        QElapsedTimer clock;
+        clock.start();
+        const ProcessResult r = Call(kServer, "com.corvane.Tarvo.Server.Create", {"CJobMonitor", "true"});
+        EXPECT_LT(clock.elapsed(), 5000) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains("Timeout")) << r.err.toStdString();
+        QString daemonErr;
+        for (QDeadlineTimer deadline(5000);
+             !daemonErr.contains(c.told) && !BlackBox(engine).contains(c.told) && !deadline.hasExpired();) {
+            m_daemon.waitForReadyRead(100);
+            daemonErr += QString::fromUtf8(m_daemon.readAllStandardError());
+        }
+        EXPECT_TRUE(daemonErr.contains(c.told) || BlackBox(engine).contains(c.told)) << daemonErr.toStdString();
+        if (const qint64 pid = StationPid(); pid > 0)
+            ::kill(pid_t(pid), SIGKILL);
         m_daemon.kill();
         m_daemon.waitForFinished();
         m_address.clear();

@@ -4,6 +4,7 @@
 // keeps its prompts, and a job held in a box (a station whose client jobs
 // show the operator's boxes) ends at its client's Abort or leaving. The
 // clients are tests/automation/session_clients.py.
+#include "FullDisk.h"
 #include "PrivateBusTest.h"
 
 #include "settings/SettingsStore.h"
@@ -11,10 +12,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -152,6 +155,47 @@ TEST_F(UnattendedClientJobBusTest, AClientsJobOfTenRunsWithoutABoxWhileTheOperat
     ASSERT_TRUE(text.open(QIODevice::ReadOnly));
     const QString report = QString::fromUtf8(text.readAll());
     EXPECT_TRUE(report.contains(QRegularExpression("Successful operations:\\s+10\r\n"))) << report.toStdString();
+}
+
+// The OEM edition's export log on a full disk during a client's job: the
+// failure, told on the status line (the job is silent), which the export
+// log copies, is told once and ends export logging; the job ends with its
+// one notice and the station goes on.
+TEST_F(UnattendedClientJobBusTest, AnExportLogOnAFullDiskIsToldOnceAndTheClientsJobEnds)
+{
+    FullDisk disk;
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.Reason().toStdString();
+    const QString exportLog = disk.Path("export.log");
+    SaveSettingValue("Chiselo", "Device", "DevSelected", true);
+    SaveSettingValue("Chiselo", "Device", "SelectedDeviceName", "AM27C512");
+    // The bus starts the OEM edition with its export log.
+    const QString chiselo = tempPath("bin/chiselo");
+    ASSERT_TRUE(QFile::link(BinDir() + "/tarvo", chiselo));
+    QFile service(childEnvironment().value("XDG_DATA_HOME") + "/dbus-1/services/com.corvane.Tarvo.service");
+    ASSERT_TRUE(service.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    service.write(
+        ("[D-BUS Service]\nName=com.corvane.Tarvo\nExec=" + chiselo + " -Embedding -log " + exportLog + "\n").toUtf8());
+    service.close();
+    StartDaemon(Environment("delay=0", true));
+    StartStation();
+    // The station has started its export log; then the disk fills.
+    ASSERT_TRUE(WaitUntil([&] { return QFileInfo(exportLog).size() > 0; }));
+    {
+        // Up to a whole page, so that the next line needs space the disk
+        // no longer has.
+        QFile log(exportLog);
+        ASSERT_TRUE(log.open(QIODevice::Append));
+        log.write(QByteArray(::getpagesize() - log.size() - 2, 'x') + "\r\n");
+    }
+    const qint64 started = QFileInfo(exportLog).size();
+    ASSERT_TRUE(disk.Fill());
+
+    const QStringList heard = Heard("control", Settings({{"quantity", 2}}));
+    EXPECT_EQ(heard.filter("A control complete").join('\n'), "A control complete 0") << Text(heard);
+    EXPECT_GT(StationPid(), 0);
+    EXPECT_EQ(BlackBox().count("Unable to create log file at " + exportLog), 1) << BlackBox().toStdString();
+    EXPECT_EQ(QFileInfo(exportLog).size(), started);
 }
 
 TEST_F(UnattendedClientJobBusTest, AbortOrLeavingEndsAClientsJobHeldInABoxAndTheNextJobRuns)

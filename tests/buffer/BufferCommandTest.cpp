@@ -3,6 +3,8 @@
 // save dialogs driven through their controls.
 
 #include "BufferFixture.h"
+#include "FullDisk.h"
+#include "ScopedEnv.h"
 
 #include "buffer/DefaultBufferValue.h"
 #include "buffer/frmBufferLoad.h"
@@ -308,4 +310,45 @@ TEST_F(BufferWindowTest, EditMarksTheLoadedFileChanged)
     EXPECT_EQ(window->BufferTypeGetName(), QStringLiteral("e.hex*"));
     EXPECT_TRUE(window->txtFile->text().startsWith(QStringLiteral("e.hex*")));
     EXPECT_TRUE(data().blnFileLoaded);
+}
+
+// The settings folder full (the recent-files list cannot be saved): a load,
+// by a client or by the operator's File > Open Data Pattern, stands whole,
+// data and name, and the list's failure is told as not saved; no box waits.
+TEST_F(BufferWindowTest, ALoadStandsWholeWhenTheRecentFilesCannotBeSaved)
+{
+    FullDisk disk;
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.Reason().toStdString();
+    ASSERT_TRUE(QDir().mkpath(disk.Path(QStringLiteral("registry"))));
+    const QString client = WriteFile(QStringLiteral("b.hex"), kIntel);
+    const QByteArray other = ":0400000005060708DE\n:00000001FF\n";
+    const QString operatorFile = WriteFile(QStringLiteral("c.hex"), other);
+    ASSERT_TRUE(disk.Fill());
+    const ScopedEnv registry("TARVO_REGISTRY_DIR", disk.Path(QStringLiteral("registry")));
+    const auto toldNotSaved = [&] {
+        return StatusLines().filter(
+            QStringLiteral("The recent files list was not saved: Failed to set registry value"));
+    };
+
+    EXPECT_TRUE(window->ExecuteBufferCommand(6, client, 255));
+    EXPECT_EQ(engine->loads, QStringList{QStringLiteral("b.hex|1")});
+    EXPECT_EQ(engine->buffer, kIntel);
+    EXPECT_EQ(data().strFileName, QStringLiteral("b.hex"));
+    EXPECT_TRUE(data().blnFileLoaded);
+    EXPECT_EQ(toldNotSaved().size(), 1) << StatusLines().join('\n').toStdString();
+
+    OnDialog<frmBufferCmd>([&](frmBufferCmd& w) { w.Open->click(); });
+    OnDialog<frmBufferLoad>([&](frmBufferLoad& load) {
+        ui().Answer(operatorFile);
+        load.Browse->click();
+        load.OKButton->click();
+    });
+    OnDialog<frmBufferCmd>([&](frmBufferCmd& w) { w.OKButton->click(); });
+    window->FileButton->click();
+    EXPECT_EQ(engine->loads.value(1), QStringLiteral("c.hex|1"));
+    EXPECT_EQ(engine->buffer, other);
+    EXPECT_EQ(data().strFileName, QStringLiteral("c.hex"));
+    EXPECT_EQ(toldNotSaved().size(), 2) << StatusLines().join('\n').toStdString();
+    EXPECT_TRUE(Boxes().filter(QStringLiteral("System Error")).isEmpty()) << Boxes().join('\n').toStdString();
 }

@@ -1,6 +1,7 @@
 // The label members against the real stand-in editor, started as the
 // station starts it and driven over the local link.
 
+#include "FullDisk.h"
 #include "TestEnv.h"
 
 #include "mainwindow/LabelPrinting.h"
@@ -16,6 +17,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace {
@@ -156,6 +158,51 @@ TEST_F(LabelEditorProcessTest, OpensALabelChangesItsTextPrintsItAndSavesIt)
     EXPECT_TRUE(host.status.isEmpty());
     for (const QString& line : host.log)
         EXPECT_TRUE(line.startsWith(QLatin1String("SendKeys("))) << qPrintable(line);
+}
+
+// A PDF the editor cannot write leaves what stood under the name as it was
+// (an earlier label on a full disk, a FIFO, a link to /dev/zero), and the
+// editor goes on taking keys.
+TEST_F(LabelEditorProcessTest, APdfThatCannotBeWrittenLeavesTheTargetAndTheEditorGoesOn)
+{
+    FullDisk disk;
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.Reason().toStdString();
+    const QByteArray earlier = "%PDF-1.4 an earlier label\n%%EOF\n";
+    ASSERT_TRUE(disk.Put(QStringLiteral("earlier.pdf"), earlier));
+    ASSERT_TRUE(disk.Fill());
+    const QString fifo = tempPath(QStringLiteral("fifo.pdf"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zero = tempPath(QStringLiteral("zero.pdf"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    struct Case
+    {
+        const char* what;
+        QString pdf;
+    };
+    const Case cases[] = {
+        {.what = "full disk, earlier PDF", .pdf = disk.Path(QStringLiteral("earlier.pdf"))},
+        {.what = "full disk, new file", .pdf = disk.Path(QStringLiteral("new.pdf"))},
+        {.what = "FIFO", .pdf = fifo},
+        {.what = "link to /dev/zero", .pdf = zero},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        qputenv("TARVO_LABEL_PDF", c.pdf.toLocal8Bit());
+        const qint64 pid = StartEditor();
+        labels.SetLabelerText(QStringLiteral("SN 000042"));
+        labels.PrintLabel();
+        // The editor answers after its print.
+        EXPECT_EQ(labels.GetLabelText(), QStringLiteral("SN 000042"));
+        labels.ExitPrintApp();
+        EXPECT_TRUE(WaitUntil([&] { return !Running(pid); }));
+    }
+    QFile kept(disk.Path(QStringLiteral("earlier.pdf")));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), earlier);
+    EXPECT_FALSE(QFileInfo::exists(disk.Path(QStringLiteral("new.pdf"))));
+    EXPECT_TRUE(QFileInfo(fifo).exists() && !QFileInfo(fifo).isFile());
+    EXPECT_EQ(QFileInfo(zero).symLinkTarget(), QStringLiteral("/dev/zero"));
 }
 
 TEST_F(LabelEditorProcessTest, AKilledEditorIsLoggedAtTheNextMember)

@@ -249,9 +249,11 @@ TEST_F(BlackBoxLogTest, ConfiguredFolderIsUsedAndNeverCreated)
     EXPECT_EQ(readAll(configured + "/BlackBox.log"), QByteArray("to the configured folder\r\n"));
     EXPECT_FALSE(QFileInfo::exists(logFolder()));
 
-    // A configured folder that is gone: both files fail, the operator may
-    // retry, and a line given up goes to stderr.
+    // A configured folder that is gone: both files fail, the operator (of an
+    // engine that shows its messages) may retry, and a line given up goes to
+    // stderr.
     QDir(configured).removeRecursively();
+    control().Store(QXPgmrId::ShowErrorMessages, VbBool(true));
     ui().Answer(vb::vbRetry);
     ui().Answer(vb::vbCancel);
     testing::internal::CaptureStderr();
@@ -264,6 +266,15 @@ TEST_F(BlackBoxLogTest, ConfiguredFolderIsUsedAndNeverCreated)
     EXPECT_NE(err.find("nowhere to go"), std::string::npos) << err;
     EXPECT_FALSE(QFileInfo::exists(configured));
     EXPECT_FALSE(QFileInfo::exists(logFolder()));
+
+    // An engine set to show no messages runs unattended: nobody is asked,
+    // the line goes to stderr.
+    control().Store(QXPgmrId::ShowErrorMessages, VbBool(false));
+    testing::internal::CaptureStderr();
+    WriteLogInfo(QStringLiteral("unattended"), false);
+    const std::string unattended = testing::internal::GetCapturedStderr();
+    EXPECT_NE(unattended.find("unattended"), std::string::npos) << unattended;
+    EXPECT_EQ(ui().Shown().size(), 2);
 }
 
 TEST_F(BlackBoxLogTest, WithoutAnyLogFolderTheLineGoesToStderr)

@@ -4,6 +4,9 @@
 #include "LogTestFixture.h"
 
 #include "platform/UiService.h"
+#include "shell/ShellUtilities.h"
+
+#include <QScopeGuard>
 
 #include <QFileInfo>
 #include <unistd.h>
@@ -116,6 +119,41 @@ TEST_F(ExportLogTest, ALineAFullDiskRefusesIsReportedAndTheLogKeepsItsLines)
         << ui().Shown().join('\n').toStdString();
     EXPECT_EQ(GetCmdLineLogFile(), QString());
     EXPECT_EQ(readAll(path), before);
+}
+
+// A silent station (a client's job) tells the failure on the status line,
+// and a status line goes to the export log: the failure is told once, the
+// log line written once, and the status line finds export logging ended
+// instead of failing again (and again, until the stack ran out).
+TEST_F(ExportLogTest, AFailureToldOnTheStatusLineIsToldOnce)
+{
+    FullDisk disk;
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.Reason().toStdString();
+    ASSERT_TRUE(disk.Fill());
+    const QString path = disk.Path(QStringLiteral("export.log"));
+    SetCmdLineLogFile(path);
+    QStringList statusLines;
+    const auto restore = qScopeGuard([] { SetMessageBoxRoute({}); });
+    SetMessageBoxRoute({[] { return true; },
+                        [&](const QString& text) {
+                            // As the operation window's status line does (the
+                            // black-box log, the export log); a bound keeps a
+                            // recursion from taking the test down.
+                            statusLines << text;
+                            WriteLogInfo(text, true);
+                            if (statusLines.size() < 5)
+                                WriteInfoToLogFile(text, true);
+                        }});
+
+    WriteInfoToLogFile(QStringLiteral("Program passed."), true);
+
+    ASSERT_EQ(statusLines.size(), 1) << statusLines.join('\n').toStdString();
+    EXPECT_TRUE(statusLines[0].startsWith(QStringLiteral("Unable to create log file at ") + path));
+    EXPECT_EQ(GetCmdLineLogFile(), QString());
+    EXPECT_TRUE(ui().Shown().isEmpty());
+    EXPECT_EQ(readAll(logFile()).count("Unable to create log file at "), 1) << readAll(logFile()).constData();
+    EXPECT_EQ(QFileInfo(path).size(), 0);
 }
 
 } // namespace

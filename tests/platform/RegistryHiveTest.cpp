@@ -4,6 +4,7 @@
 
 #include "platform/RegistryHive.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace reg;
@@ -103,5 +104,45 @@ TEST(RegistryHiveTest, NamesBeyondAsciiMatchInAnyCaseInSmallAndLargeKeys)
             EXPECT_EQ(key.values().size(), others + (c.same ? 1 : 2));
             EXPECT_EQ(key.value(stored)->data, Data(c.same ? 2 : 1));
         }
+    }
+}
+
+// The text of a hive follows every change made after it was last written
+// (a key's values are encoded once and kept until they change): a value
+// added, changed, written again as it was, removed, in the root and below.
+TEST(RegistryHiveTest, TheTextFollowsEachChangeAfterASave)
+{
+    hive::Key root;
+    hive::Key& big = *root.addSubkey(QStringLiteral("Big"));
+    hive::Key& small = *root.addSubkey(QStringLiteral("Small"));
+    for (int i = 0; i < 50; ++i)
+        big.setValue(QStringLiteral("V%1").arg(i), REG_SZ, Data(i));
+    root.setValue(QString(), REG_SZ, Data(1));
+    const std::function<void()> changes[] = {
+        [&] { small.setValue(QStringLiteral("Added"), REG_SZ, Data(7)); },
+        [&] { big.setValue(QStringLiteral("v3"), REG_SZ, Data(300)); },
+        [&] { big.setValue(QStringLiteral("V4"), REG_DWORD, Data(4)); },
+        [&] { big.removeValue(u"V5"); },
+        [&] { root.setValue(QString(), REG_SZ, Data(2)); },
+        [&] { small.removeValue(u"added"); },
+        [&] { big.setValue(QStringLiteral("V6"), REG_SZ, Data(6)); }, // as it was
+    };
+    int n = 0;
+    for (const auto& change : changes) {
+        SCOPED_TRACE(n++);
+        hive::Serialize(root); // the text as a save wrote it
+        change();
+        // The text of a fresh tree with the same entries, encoded anew.
+        QString error;
+        const auto copy = hive::Parse(hive::Serialize(root), &error);
+        ASSERT_NE(copy, nullptr) << error.toStdString();
+        hive::Key fresh;
+        fresh.setValue(QString(), REG_SZ, root.values().front().data);
+        for (const hive::Key* from : {&big, &small}) {
+            hive::Key& to = *fresh.addSubkey(from->name());
+            for (const hive::Value& value : from->values())
+                to.setValue(value.name, value.type, value.data);
+        }
+        EXPECT_EQ(hive::Serialize(*copy), hive::Serialize(fresh));
     }
 }

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QScopeGuard>
@@ -25,6 +26,7 @@
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTextLayout>
+#include <sys/stat.h>
 
 namespace {
 
@@ -209,6 +211,63 @@ TEST_F(JobSummaryWindowTest, ASaveOnAFullDiskSaysSoAndKeepsTheEarlierFile)
     EXPECT_TRUE(ui().Shown().last().contains(path)) << ui().Shown().last().toStdString();
     EXPECT_EQ(Contents(path), earlier);
     EXPECT_EQ(QDir(disk.Path(QString())).entryList(QDir::Files), QStringList{QStringLiteral("summary.txt")});
+}
+
+// A PDF that cannot be written is told in a box naming the file and the
+// reason, within moments, and whatever stood under the name is as it was: an
+// earlier PDF on a full disk, a FIFO (no reader: the print would wait on it
+// for good), a link to /dev/zero.
+TEST_F(JobSummaryWindowTest, APdfThatCannotBeWrittenIsToldAndTheEarlierFileKept)
+{
+    FullDisk disk;
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.Reason().toStdString();
+    const QByteArray earlier = "%PDF-1.4 an earlier print\n%%EOF\n";
+    ASSERT_TRUE(disk.Put(QStringLiteral("earlier.pdf"), earlier));
+    ASSERT_TRUE(disk.Fill());
+    const QString fifo = tempPath("fifo.pdf");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zero = tempPath("zero.pdf");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    struct Case
+    {
+        const char* what;
+        QString path;
+        QByteArray before; // the file's bytes before and after; "" for none
+        const char* reason;
+    };
+    const Case cases[] = {
+        {.what = "full disk, new file", .path = disk.Path(QStringLiteral("new.pdf")), .reason = ""},
+        {.what = "full disk, earlier PDF",
+         .path = disk.Path(QStringLiteral("earlier.pdf")),
+         .before = earlier,
+         .reason = ""},
+        {.what = "FIFO", .path = fifo, .reason = "it is not a regular file"},
+        {.what = "link to /dev/zero", .path = zero, .reason = "it is not a regular file"},
+    };
+    frmJobSummary& w = Open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui().Answer(c.path);
+        ui().Answer(vb::vbOK);
+        QElapsedTimer clock;
+        clock.start();
+        w.btnPrint->click();
+        EXPECT_LT(clock.elapsed(), 5000);
+        EXPECT_EQ(ui().Remaining(), 0);
+        const QString box = ui().Shown().last();
+        EXPECT_TRUE(box.startsWith("Job Summary\tThe job summary could not be printed to " + c.path + ": "))
+            << box.toStdString();
+        EXPECT_TRUE(box.contains(QLatin1String(c.reason))) << box.toStdString();
+        if (c.before.isEmpty())
+            EXPECT_FALSE(QFileInfo(c.path).isFile() && QFileInfo(c.path).size() > 0);
+        else
+            EXPECT_EQ(Contents(c.path), c.before);
+    }
+    EXPECT_TRUE(QFileInfo(fifo).isFile() == false && QFileInfo(fifo).exists());
+    EXPECT_EQ(QFileInfo(zero).symLinkTarget(), QStringLiteral("/dev/zero"));
+    EXPECT_EQ(QDir(disk.Path(QString())).entryList({QStringLiteral("*.pdf")}, QDir::Files),
+              QStringList{QStringLiteral("earlier.pdf")});
 }
 
 TEST_F(JobSummaryWindowTest, OnlyOkHandsTheReportToAutomaticSaving)

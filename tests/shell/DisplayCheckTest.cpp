@@ -102,7 +102,10 @@ TEST(DisplayCheckTest, AnXDisplayOpensOnlyWhereAServerAnswers)
     const XvfbDisplay x;
     ASSERT_TRUE(x.Started()) << x.Error().toStdString();
     EXPECT_TRUE(XDisplayOpens(x.Display().toStdString()));
-    for (const char* display : {":987", "garbage"}) {
+    EXPECT_TRUE(XDisplayOpens((x.Display() + ".0").toStdString()));
+    // The server has one screen: a display naming another does not open.
+    for (const std::string& display : {std::string(":987"), std::string("garbage"), (x.Display() + ".1").toStdString(),
+                                       (x.Display() + ".5").toStdString()}) {
         SCOPED_TRACE(display);
         EXPECT_FALSE(XDisplayOpens(display));
     }

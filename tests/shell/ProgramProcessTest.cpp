@@ -10,6 +10,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QRegularExpression>
 #include <QThread>
 #include <csignal>
 
@@ -61,10 +63,33 @@ TEST_F(ProgramProcessTest, SecondInstanceIsRefusedAndTheFirstGoesOn)
     ASSERT_TRUE(waitForLock());
 
     const ProcessResult second = RunProgram(program(), {}, env(0), 20000);
-    EXPECT_EQ(second.exitCode, 0);
+    EXPECT_EQ(second.exitCode, kStartUpFailedExitCode);
     const QStringList lines = uiLines();
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines[0].startsWith("Instance Error\tOnly one instance of this application could be run at a time!\t"));
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    // A device list run beside it (in this session, or in another one on the
+    // same engine folder) waits on no box: one line on stderr, status 1, no
+    // list written.
+    const QString list = childEnvironment().value("XDG_DATA_HOME") + "/Corvane/QXEngine/DeviceList.txt";
+    QProcessEnvironment otherSession = env(0);
+    otherSession.insert("XDG_RUNTIME_DIR", tempPath("other-session"));
+    ASSERT_TRUE(QDir().mkpath(tempPath("other-session")));
+    QFile::setPermissions(tempPath("other-session"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    for (const auto& [what, e] : {std::pair{"this session", env(0)}, std::pair{"another session", otherSession}}) {
+        SCOPED_TRACE(what);
+        const ProcessResult r = RunProgram(program(), {"-GenerateDeviceList"}, e, 20000);
+        EXPECT_FALSE(r.crashed);
+        EXPECT_EQ(r.exitCode, kStartUpFailedExitCode);
+        const QStringList err = r.err.split('\n', Qt::SkipEmptyParts).filter(QRegularExpression("^tarvo"));
+        ASSERT_EQ(err.size(), 1) << r.err.toStdString();
+        EXPECT_TRUE(err[0].startsWith("tarvo: a station is already running ")) << r.err.toStdString();
+        EXPECT_TRUE(err[0].endsWith("the device list was not written.")) << r.err.toStdString();
+        EXPECT_EQ(uiLines().size(), 1);
+        EXPECT_FALSE(QFile::exists(list));
+    }
     EXPECT_EQ(first.state(), QProcess::Running);
 
     // The first closes when told to, not after a time of its own.
@@ -102,8 +127,9 @@ TEST_F(ProgramProcessTest, TwoEditionsOnOneEngineFolderAreOneStation)
 
     const ProcessResult second = RunProgram(chiselo, {}, env(0), 30000);
     EXPECT_FALSE(second.crashed);
+    EXPECT_EQ(second.exitCode, kStartUpFailedExitCode);
     const QStringList lines = uiLines();
-    ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+    ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString() << second.err.toStdString();
     EXPECT_TRUE(lines[0].startsWith("Instance Error\tOnly one instance of this application could be run at a time!\t"));
     // Tarvo's live log stayed where it was, and nothing was added to it.
     EXPECT_EQ(logFiles(), filesBefore);
@@ -173,6 +199,74 @@ TEST_F(ProgramProcessTest, WithNoDisplayItEndsWithOneLineAndAFailureStatus)
         EXPECT_TRUE(uiLines().isEmpty());
         EXPECT_FALSE(QFile::exists(registryRoot() + "/HKCU.reg"));
         EXPECT_FALSE(QFile::exists(blackBoxLogPath()));
+    }
+}
+
+// A display naming a screen its server does not have counts as none: one
+// line, not Qt's abort.
+TEST_F(ProgramProcessTest, AScreenTheServerDoesNotHaveIsNoDisplay)
+{
+    const XvfbDisplay x;
+    ASSERT_TRUE(x.Started()) << x.Error().toStdString();
+    QProcessEnvironment e = env(0);
+    x.Apply(e);
+    const QString display = x.Display() + ".5";
+    e.insert("DISPLAY", display);
+    const ProcessResult r = RunProgram(program(), {}, e, 20000);
+    EXPECT_FALSE(r.crashed);
+    EXPECT_EQ(r.exitCode, kStartUpFailedExitCode);
+    const QStringList lines = r.err.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1) << r.err.toStdString();
+    EXPECT_TRUE(lines.first().contains("(the X display \"" + display + "\" does not open)")) << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(blackBoxLogPath()));
+}
+
+// An engine set to show no messages (as every test's is) runs unattended:
+// its start waits on no box. A log folder that cannot be made (DATALOG a
+// plain file) asks no Retry or Cancel, engine settings that cannot be saved
+// (engine.ini immutable, with another device than the station's) show no
+// "SysInfo" box; what they say goes to stderr, and the station starts and
+// ends as usual.
+TEST_F(ProgramProcessTest, AnEngineThatShowsNoMessagesStartsWithoutABox)
+{
+    const QString engine = childEnvironment().value("XDG_DATA_HOME") + "/Corvane/QXEngine";
+    ASSERT_EQ(RunProgram(program(), {"-device", "AM27C512"}, env(200), 30000).exitCode, 0);
+    struct Case
+    {
+        const char* what;
+        bool datalogAFile;
+        bool iniImmutable;
+        const char* told;
+    };
+    const Case cases[] = {
+        {.what = "DATALOG a file", .datalogAFile = true, .iniImmutable = false, .told = "System has been shut down"},
+        {.what = "engine.ini immutable",
+         .datalogAFile = false,
+         .iniImmutable = true,
+         .told = "tarvo: The engine settings cannot be saved in the file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(engine + "/DATALOG").removeRecursively();
+        QFile::remove(engine + "/DATALOG");
+        if (c.datalogAFile) {
+            QFile file(engine + "/DATALOG");
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        QFile ini(engine + "/engine.ini");
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write("[Engine]\nShowErrorMessages=false\n\n[Station]\nModelIndex=0\nPort=1\nMasterSite=1\n"
+                  "Device=AT28C256\nSiteCount=1\n");
+        ini.close();
+        const auto mutableAgain = qScopeGuard([&] { QProcess::execute("chattr", {"-i", ini.fileName()}); });
+        if (c.iniImmutable && QProcess::execute("chattr", {"+i", ini.fileName()}) != 0)
+            GTEST_SKIP() << "chattr +i is refused here";
+        QFile::remove(uiLog());
+        const ProcessResult r = RunProgram(program(), {}, env(200), 20000);
+        EXPECT_FALSE(r.crashed);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_TRUE(uiLines().isEmpty()) << uiLines().join('\n').toStdString();
+        EXPECT_TRUE(r.err.contains(c.told)) << r.err.toStdString();
     }
 }
 

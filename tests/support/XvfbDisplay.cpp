@@ -5,11 +5,13 @@
 XvfbDisplay::XvfbDisplay(QSize screen)
 {
     // The server writes the display number it chose to the descriptor named
-    // by -displayfd once it takes clients: here its standard output.
+    // by -displayfd once it takes clients: here its standard output. It does
+    // not reset when its last client leaves (-noreset), so a client right
+    // after another is never refused while it would be resetting.
     m_server.start(QStringLiteral("Xvfb"),
                    {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
                     QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()), QStringLiteral("-nolisten"),
-                    QStringLiteral("tcp")});
+                    QStringLiteral("tcp"), QStringLiteral("-noreset")});
     if (!m_server.waitForStarted(10000)) {
         m_error = QStringLiteral("Xvfb does not start: ") + m_server.errorString();
         return;

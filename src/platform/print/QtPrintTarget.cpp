@@ -1,21 +1,29 @@
 // The print support: a print target on a QPrinter, with Qt's print dialog.
 #include "platform/PrintTarget.h"
+#include "platform/WholeFileWriter.h"
 
+#include <QBuffer>
+#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <memory>
 
 namespace {
+// A PDF is printed into memory and saved whole by Finish: painting straight
+// into the file would leave a cut-off PDF in the place of an earlier one on
+// a full disk, and would block on a FIFO.
 class QtPrintTarget final : public PrintTarget
 {
 public:
     void ToPdfFile(const QString& path) override
     {
         m_printer.setOutputFormat(QPrinter::PdfFormat);
-        m_printer.setOutputFileName(path);
+        m_pdfFile = path;
     }
     void ToPrinter(const QString& name) override
     {
         m_printer.setOutputFormat(QPrinter::NativeFormat);
+        m_pdfFile.clear();
         if (!name.isEmpty())
             m_printer.setPrinterName(name);
     }
@@ -23,10 +31,7 @@ public:
     {
         m_printer.setPrintRange(range == Range::Selection ? QPrinter::Selection : QPrinter::AllPages);
     }
-    QString PdfFile() const override
-    {
-        return m_printer.outputFormat() == QPrinter::PdfFormat ? m_printer.outputFileName() : QString();
-    }
+    QString PdfFile() const override { return m_printer.outputFormat() == QPrinter::PdfFormat ? m_pdfFile : QString(); }
     QString PrinterName() const override { return m_printer.printerName(); }
     Range GetRange() const override
     {
@@ -40,12 +45,53 @@ public:
         dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
         dialog.setOption(QAbstractPrintDialog::PrintSelection, hasSelection);
         SetRange(hasSelection ? Range::Selection : Range::AllPages);
-        return dialog.exec() == QDialog::Accepted;
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        // The file the operator chose in the dialog is printed to as any
+        // other PDF: into memory first.
+        m_pdfFile = m_printer.outputFormat() == QPrinter::PdfFormat ? m_printer.outputFileName() : QString();
+        return true;
     }
-    QPagedPaintDevice* Device() override { return &m_printer; }
+    QPagedPaintDevice* Device() override
+    {
+        if (m_printer.outputFormat() != QPrinter::PdfFormat)
+            return &m_printer;
+        m_pdfWriter.reset();
+        m_pdfBytes = std::make_unique<QBuffer>();
+        m_pdfBytes->open(QIODevice::WriteOnly);
+        m_pdfWriter = std::make_unique<QPdfWriter>(m_pdfBytes.get());
+        m_pdfWriter->setPageLayout(m_printer.pageLayout());
+        m_pdfWriter->setResolution(m_printer.resolution());
+        m_pdfWriter->setCreator(m_printer.creator());
+        m_pdfWriter->setTitle(m_printer.docName());
+        return m_pdfWriter.get();
+    }
+    bool Finish(QString* error) override
+    {
+        if (m_printer.outputFormat() != QPrinter::PdfFormat)
+            return true;
+        // The writer ends its document as it goes.
+        m_pdfWriter.reset();
+        const QByteArray bytes = m_pdfBytes ? m_pdfBytes->data() : QByteArray();
+        m_pdfBytes.reset();
+        if (m_pdfFile.isEmpty()) {
+            if (error)
+                *error = QStringLiteral("no file was named");
+            return false;
+        }
+        if (bytes.isEmpty()) {
+            if (error)
+                *error = QStringLiteral("nothing was printed");
+            return false;
+        }
+        return WholeFileWriter::Save(m_pdfFile, bytes, error);
+    }
 
 private:
     QPrinter m_printer;
+    QString m_pdfFile;
+    std::unique_ptr<QBuffer> m_pdfBytes;
+    std::unique_ptr<QPdfWriter> m_pdfWriter;
 };
 } // namespace
 
