@@ -108,9 +108,9 @@ namespace {
 struct OriginRule
 {
     JobFiles::Origin origin;
-    bool handlerWaits;      // the automatic handler waits while it runs
-    bool keepsFolder;       // the dialogs start in the job's folder next time
-    bool tellsRefusalInBox; // a refusal is also shown (the operator chose the file)
+    bool handlerWaits = false;      // the automatic handler waits while it runs
+    bool keepsFolder = false;       // the dialogs start in the job's folder next time
+    bool tellsRefusalInBox = false; // a refusal is also shown (the operator chose the file)
 };
 const OriginRule kOriginRules[] = {
     {.origin = JobFiles::Origin::OperatorDialog, .handlerWaits = true, .keepsFolder = true, .tellsRefusalInBox = true},
