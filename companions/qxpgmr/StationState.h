@@ -21,8 +21,9 @@ struct StationState
     static QString FileIn(const QString& engineFolder);
     // The saved state; the defaults above for a station never saved.
     static StationState Load(const QString& file);
-    // False when the file could not be written; it is then left as it was.
-    [[nodiscard]] bool Save(const QString& file) const;
+    // False when the file could not be written (error says why); it is then
+    // left as it was.
+    [[nodiscard]] bool Save(const QString& file, QString* error = nullptr) const;
 
     bool operator==(const StationState&) const = default;
 };
