@@ -1103,8 +1103,11 @@ void JobFiles::LoadSKAutoFileCore(const QString& file, qint32& result, bool bOpe
     const auto putBackHandler = qScopeGuard([&] {
         if (result == 0)
             return;
-        for (qsizetype i = 0; i < handlerBefore.size(); ++i)
-            Try([&] { (handler.*kAutoFileHandlerSettings[i].put)(handlerBefore[i]); });
+        qsizetype i = 0;
+        for (const HandlerSetting& setting : kAutoFileHandlerSettings) {
+            const QString& value = handlerBefore.at(i++);
+            Try([&] { (handler.*setting.put)(value); });
+        }
     });
     if (status == 0) {
         result = -1;
