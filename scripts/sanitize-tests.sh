@@ -4,12 +4,14 @@
 # finding ends the program that made it, so the test fails. Leaks are
 # reported too; tests/lsan.supp silences only leaks inside Qt's and the
 # system's own libraries. The machine must be set up (scripts/setup.sh).
+# Extra CMake options (CI's -DTARVO_WERROR=ON) come in TARVO_CMAKE_OPTIONS.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${TARVO_SANITIZE_BUILD:-$root/build-sanitize}"
 
+read -ra cmake_options <<<"${TARVO_CMAKE_OPTIONS:-}"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVO_SANITIZE=ON \
-      -DTARVO_BUILD_BENCH=OFF >/dev/null
+      -DTARVO_BUILD_BENCH=OFF "${cmake_options[@]}" >/dev/null
 cmake --build "$build" --parallel "$(nproc)"
 
 # The parsers' fuzz harnesses, each for a short fixed time, before the

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <new>
 
 namespace {
@@ -264,15 +265,18 @@ qint32 BufferFiles::SaveRange(const QString& path, qint32 type, bool entire, qui
         return fail(DataFileResult::CannotWrite, path, 0,
                     QStringLiteral("cannot be written (%1)").arg(file.ErrorString()));
     bool written = false;
+    int writeErrno = 0;
     try {
+        errno = 0;
         written = DataFileWriter::Write(type, m_buffer, first, end - first, unit, file.Device());
+        writeErrno = errno;
     } catch (const std::bad_alloc&) {
         file.Cancel();
         return fail(DataFileResult::CannotWrite, path, 0, QStringLiteral("there is not enough memory to write it"));
     }
-    // A write the device refused leaves its reason in the device.
+    // A write the device refused leaves its reason in the device, or in errno.
     if (!written)
-        file.Cancel(file.Device().errorString());
+        file.DeviceFailed(writeErrno);
     if (!file.Commit())
         return fail(DataFileResult::CannotWrite, path, 0,
                     QStringLiteral("cannot be written (%1)").arg(file.ErrorString()));

@@ -625,14 +625,16 @@ void QXPgmrStandIn::saveStation()
     s.device = m_device ? m_device->Name() : QString();
     s.siteCount = model().siteCount;
     const QString file = StationState::FileIn(EngineFolder());
-    if (!s.Save(file))
-        tellSettingsUnsaved(file);
+    QString error;
+    if (!s.Save(file, &error))
+        tellSettingsUnsaved(file, error);
 }
 
-void QXPgmrStandIn::tellSettingsUnsaved(const QString& file)
+void QXPgmrStandIn::tellSettingsUnsaved(const QString& file, const QString& reason)
 {
     QVariantList event{
-        QStringLiteral("The engine settings cannot be saved in the file \"%1\"; it is left as it was.").arg(file)};
+        QStringLiteral("The engine settings cannot be saved in the file \"%1\" (%2); it is left as it was.")
+            .arg(file, reason)};
     Raise(QStringLiteral("SysInfoMessage"), event);
 }
 

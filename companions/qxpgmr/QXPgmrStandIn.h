@@ -157,7 +157,7 @@ private:
     // failure is told to the operator and answers False.
     bool saveSealbook(const SealbookSettings& settings);
     // Tells the operator that the engine's settings file was left as it was.
-    void tellSettingsUnsaved(const QString& file);
+    void tellSettingsUnsaved(const QString& file, const QString& reason);
     const ProgrammerModel& model() const { return m_database.Models().At(m_modelIndex); }
     // The port as the engine names it: "LPT1" to "LPT3", "USB", "DEMO".
     QString portName() const;

@@ -467,9 +467,10 @@ void QXPgmrStandIn::bindJobs()
 
 bool QXPgmrStandIn::saveSealbook(const SealbookSettings& settings)
 {
-    if (settings.Save(EngineIni()))
+    QString error;
+    if (settings.Save(EngineIni(), &error))
         return true;
-    tellSettingsUnsaved(EngineIni());
+    tellSettingsUnsaved(EngineIni(), error);
     return false;
 }
 

@@ -188,10 +188,12 @@ void QXPgmrStandIn::bindRecords()
         for (int n = 2; QFileInfo::exists(QDir(folder).filePath(name)); ++n)
             name = QStringLiteral("JobSummary_%1_%2.txt").arg(stamp).arg(n);
         report.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+        QString error = QStringLiteral("it is not a folder");
         const bool saved = !folder.isEmpty() && QFileInfo(folder).isDir()
-            && WholeFileWriter::Save(QDir(folder).filePath(name), report.toUtf8());
+            && WholeFileWriter::Save(QDir(folder).filePath(name), report.toUtf8(), &error);
         if (!saved) {
-            QVariantList event{QStringLiteral("The job summary cannot be saved in the folder \"%1\".").arg(folder)};
+            QVariantList event{
+                QStringLiteral("The job summary cannot be saved in the folder \"%1\" (%2).").arg(folder, error)};
             Raise(QStringLiteral("SysInfoMessage"), event);
         }
         return QVariant();

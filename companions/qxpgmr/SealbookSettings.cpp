@@ -41,7 +41,7 @@ SealbookSettings SealbookSettings::Parse(const simplan::PlainIni& ini)
     return s;
 }
 
-bool SealbookSettings::Save(const QString& iniFile) const
+bool SealbookSettings::Save(const QString& iniFile, QString* error) const
 {
     // The salt and key are written as the text they are, so each reads
     // back as it stood (earlier builds wrote "@ByteArray(...)", which still
@@ -53,7 +53,7 @@ bool SealbookSettings::Save(const QString& iniFile) const
     ini.SetBool(sealbook, QStringLiteral("VerifyChecksum"), verifyChecksum);
     ini.Set(sealbook, QStringLiteral("PasswordSalt"), QString::fromLatin1(passwordSalt));
     ini.Set(sealbook, QStringLiteral("PasswordKey"), QString::fromLatin1(passwordKey));
-    return ini.Write(iniFile);
+    return ini.Write(iniFile, error);
 }
 
 bool SealbookSettings::PasswordMatches(const QString& password) const

@@ -29,8 +29,9 @@ struct SealbookSettings
     static SealbookSettings Load(const QString& iniFile);
     // The settings a file's text holds (what Load reads).
     static SealbookSettings Parse(const simplan::PlainIni& ini);
-    // False when the file could not be written; it is then left as it was.
-    [[nodiscard]] bool Save(const QString& iniFile) const;
+    // False when the file could not be written (error says why); it is then
+    // left as it was.
+    [[nodiscard]] bool Save(const QString& iniFile, QString* error = nullptr) const;
 
     bool HasPassword() const { return !passwordSalt.isEmpty(); }
     bool PasswordMatches(const QString& password) const;

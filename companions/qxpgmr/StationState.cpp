@@ -23,7 +23,7 @@ StationState StationState::Load(const QString& file, QString* unread)
     return s;
 }
 
-bool StationState::Save(const QString& file) const
+bool StationState::Save(const QString& file, QString* error) const
 {
     if (QFileInfo::exists(file) && Load(file) == *this)
         return true;
@@ -36,5 +36,5 @@ bool StationState::Save(const QString& file) const
     ini.SetInt(station, QStringLiteral("MasterSite"), masterSite);
     ini.Set(station, QStringLiteral("Device"), device);
     ini.SetInt(station, QStringLiteral("SiteCount"), siteCount);
-    return ini.Write(file);
+    return ini.Write(file, error);
 }

@@ -24,8 +24,9 @@ struct StationState
     // no regular file, or too large): the station then starts as a fresh
     // one.
     static StationState Load(const QString& file, QString* unread = nullptr);
-    // False when the file could not be written; it is then left as it was.
-    [[nodiscard]] bool Save(const QString& file) const;
+    // False when the file could not be written (error says why); it is then
+    // left as it was.
+    [[nodiscard]] bool Save(const QString& file, QString* error = nullptr) const;
 
     bool operator==(const StationState&) const = default;
 };

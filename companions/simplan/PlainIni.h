@@ -147,8 +147,11 @@ public:
         }
         return text;
     }
-    // Replaces the file whole, or leaves it as it was.
-    bool Write(const QString& file) const { return WholeFileWriter::Save(file, Serialised()); }
+    // Replaces the file whole, or leaves it as it was and says why in error.
+    bool Write(const QString& file, QString* error = nullptr) const
+    {
+        return WholeFileWriter::Save(file, Serialised(), error);
+    }
 
     // QSettings writes '/' in a key as '\' and other characters than
     // letters, digits, '_', '-' and '.' as %XX or %UXXXX.

@@ -131,9 +131,9 @@ namespace {
 struct OriginRule
 {
     JobFiles::Origin origin;
-    bool handlerWaits;      // the automatic handler waits while it runs
-    bool keepsFolder;       // the dialogs start in the job's folder next time
-    bool tellsRefusalInBox; // a refusal is also shown (the operator chose the file)
+    bool handlerWaits = false;      // the automatic handler waits while it runs
+    bool keepsFolder = false;       // the dialogs start in the job's folder next time
+    bool tellsRefusalInBox = false; // a refusal is also shown (the operator chose the file)
 };
 const OriginRule kOriginRules[] = {
     {.origin = JobFiles::Origin::OperatorDialog, .handlerWaits = true, .keepsFolder = true, .tellsRefusalInBox = true},
@@ -1165,8 +1165,11 @@ void JobFiles::LoadSKAutoFileCore(const QString& file, qint32& result, bool bOpe
     const auto putBackHandler = qScopeGuard([&] {
         if (result == 0)
             return;
-        for (qsizetype i = 0; i < handlerBefore.size(); ++i)
-            Try([&] { (handler.*kAutoFileHandlerSettings[i].put)(handlerBefore[i]); });
+        qsizetype i = 0;
+        for (const HandlerSetting& setting : kAutoFileHandlerSettings) {
+            const QString& value = handlerBefore.at(i++);
+            Try([&] { (handler.*setting.put)(value); });
+        }
     });
     if (status == 0) {
         result = -1;

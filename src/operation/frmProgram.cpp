@@ -1006,6 +1006,7 @@ JobSummaryInputs frmProgram::JobSummaryInputsNow()
     in.udtRadix = data.udtRadix;
     in.strDeviceName = data.strDeviceName;
     in.strDeviceSize = data.strDeviceSize;
+    in.saveFolder = data.JobDialogFolder();
     return in;
 }
 

@@ -94,10 +94,10 @@ public:
 
     // --- buttons, summary lines and the run's counters ---
     void SetButtonStates();
-    void SetDisplayInfo();
+    void SetDisplayInfo() override;
     // Called when a device run or a session starts and ends.
     void ResetRunCounters();
-    void ShowJobSummary();
+    void ShowJobSummary() override;
     // What the job summary reads from the station and this window now.
     JobSummaryInputs JobSummaryInputsNow();
     // The counters of the current or last run, for the job summary, the job
@@ -155,11 +155,11 @@ public:
     // option rows are rebuilt either way.
     bool SelectDevice(const QString& deviceName);
     void SetSelectedDevice();
-    void DisableCheckboxesAsNecessary();
+    void DisableCheckboxesAsNecessary() override;
     void AddIllegalBitItem(qint16& row);
     // One option row (0 to 16) of the screen into the per-tab store.
     void SaveCheckboxValue(qint16 tab, qint16 row);
-    void SaveCheckBoxValues();
+    void SaveCheckBoxValues() override;
     void tabOperation_BeforeClick(qint16& Cancel);
     void tabOperation_Click();
     void Check1_Click(qint16 index);
@@ -249,7 +249,7 @@ public:
     // each device, and when the engine's options changed) and keeps the
     // texts of the checked rows for the job summary. Engine failures pass to
     // the caller.
-    void SetOperationOptions();
+    void SetOperationOptions() override;
     // The engine's set-up request: the tab's options, then the data position
     // and bank of a sets-and-banks device run in single mode (else 0 and 0).
     void SetupOperation();
@@ -260,7 +260,7 @@ public:
     // The title from the programmer model and port, the handler, the job
     // name and the operator mode; the argument does not change it. An engine
     // that cannot answer leaves the title as it was.
-    void UpdateFormCaption(bool bShowVersion);
+    void UpdateFormCaption(bool bShowVersion) override;
     // Appends the text to the title suffix (or makes it the suffix), then
     // the suffix to the title.
     void AddSuffix(const QString& text, bool append);
@@ -424,7 +424,7 @@ private:
     // The height the counters take from the bottom of a frame that wide.
     qint32 CountersHeight(qint32 frameWidth) const;
     void ShowConcurrentFrame();
-    void HideConcurrentFrame();
+    void HideConcurrentFrame() override;
     qint32 WidestListEntryWidth(const QComboBox* combo) const;
     void SetDropWidth(QComboBox* combo, qint32 pixels);
     void SetStopBackColor(bool highlight);

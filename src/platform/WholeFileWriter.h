@@ -62,20 +62,29 @@ public:
         m_error = m_file.errorString();
         return false;
     }
-    // For writers that stream into a device; they check each write's count.
+    // For writers that stream into a device; they check each write's count
+    // and, when one falls short, hand DeviceFailed the errno it left.
     QIODevice& Device() { return m_file; }
+    void DeviceFailed(int callErrno) { Fail(FailureReason(callErrno)); }
 
     bool Write(const char* data, qint64 size)
     {
         if (m_failed)
             return false;
+        errno = 0;
         if (m_file.write(data, size) == size)
             return true;
-        return Fail(m_file.errorString());
+        return Fail(FailureReason(errno));
     }
     bool Write(const QByteArray& bytes) { return Write(bytes.constData(), bytes.size()); }
     // Hands what is written so far to the file system.
-    bool Flush() { return !m_failed && (m_file.flush() || Fail(m_file.errorString())); }
+    bool Flush()
+    {
+        if (m_failed)
+            return false;
+        errno = 0;
+        return m_file.flush() || Fail(FailureReason(errno));
+    }
 
     // Puts the new file in the old one's place; false (old file kept) when
     // any of it did not reach the disk. The file is expected written from its
@@ -84,8 +93,9 @@ public:
     {
         if (m_failed)
             return false;
+        errno = 0;
         if (!m_file.flush() || m_file.error() != QFileDevice::NoError)
-            return Fail(m_file.errorString());
+            return Fail(FailureReason(errno));
         // Some file systems (network ones, those that allocate late) tell
         // a full disk only when the data is synced.
         if (::fdatasync(m_file.handle()) != 0 && errno != EINVAL)
@@ -111,6 +121,18 @@ public:
     QString FileName() const { return m_file.fileName(); }
 
 private:
+    // Why the file's last call failed. A write that stops part-way (the disk
+    // filled during it) leaves the file without a reason of its own, so it
+    // would say "Unknown error"; the system's reason is then in the errno
+    // the refused write() left, which the caller cleared before the call.
+    QString FailureReason(int callErrno) const
+    {
+        const QString own = m_file.errorString();
+        if (callErrno == 0 || own != QFile().errorString())
+            return own;
+        return QString::fromLocal8Bit(std::strerror(callErrno));
+    }
+
     bool Fail(const QString& why)
     {
         if (!m_failed) {

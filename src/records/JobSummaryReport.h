@@ -58,6 +58,9 @@ struct JobSummaryInputs
     bool isVexalDeviceOrAfmOrStaplFile = false;
     qint32 lngNumCopies = 1;
     QString sWorkingDirectoryAtLaunch;
+    // Where the window's Save dialog opens: the job folder, else the user's
+    // own (never the process's working folder, which may be "/").
+    QString saveFolder;
 
     // The controls; a missing one ends the sections that read it.
     QXPgmrControl* engine = nullptr;

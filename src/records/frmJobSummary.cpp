@@ -226,6 +226,7 @@ void frmJobSummary::cmdSave_Click()
     request.title = QStringLiteral("Save Job Summary");
     request.filter = QtFileFilter(QStringLiteral("QX Job Summary File (*.txt)|*.txt|All Files (*.*)|*.*"));
     request.defaultExtension = QStringLiteral("txt");
+    request.initialDir = m_inputs.saveFolder.isEmpty() ? ProgrammerClass::UsersOwnFolder() : m_inputs.saveFolder;
     const QString path = Ui().GetSaveFileName(request);
     if (path.isEmpty())
         return;

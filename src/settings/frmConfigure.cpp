@@ -76,7 +76,7 @@ frmConfigure::frmConfigure(Station& station, QWidget* parent)
     setObjectName(QStringLiteral("frmConfigure"));
     setWindowTitle(QStringLiteral("Configure"));
 
-    auto label = [this](const QString& name, const QString& text, QWidget* parentWidget) {
+    auto label = [](const QString& name, const QString& text, QWidget* parentWidget) {
         auto* l = new QLabel(text, parentWidget);
         l->setObjectName(name);
         return l;

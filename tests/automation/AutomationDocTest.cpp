@@ -425,8 +425,9 @@ TEST_F(AutomationDocTest, TheGdbusExampleRunsAsWrittenOnAStationSetUpAsThePageSa
         const ProcessResult r =
             RunProgram(QStringLiteral("sh"), {QStringLiteral("-c"), call.text}, ClientEnvironment(), 60000);
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-        if (!call.shown.isEmpty())
+        if (!call.shown.isEmpty()) {
             EXPECT_EQ(r.out.trimmed().toStdString(), call.shown.toStdString());
+        }
     }
     EXPECT_TRUE(heard.contains(
         QStringLiteral("/com/corvane/Tarvo/CJobControl/1: com.corvane.Tarvo.CJobControl.NotifyJobComplete (0,)")))

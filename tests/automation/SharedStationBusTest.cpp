@@ -219,9 +219,9 @@ TEST_F(SharedStationBusTest, QuantityBoundariesOfBothClasses)
     // The job control: the quantity box's range, anything else refused in
     // the call with the invalid-value error.
     const QString control = Create("CJobControl");
-    for (const QString& refused : {"-1", "0", "65536", "2147483647"}) {
+    for (const char* refused : {"-1", "0", "65536", "2147483647"}) {
         const ProcessResult r = Call(control, "com.corvane.Tarvo.CJobControl.BeginJob", {"--", refused});
-        EXPECT_NE(r.exitCode, 0) << refused.toStdString();
+        EXPECT_NE(r.exitCode, 0) << refused;
         EXPECT_TRUE(r.err.contains("com.corvane.Tarvo.Error.CJOBCONTROL_E_INVALIDPARAMVALUE: 0x80040222 "
                                    "CJobControl: The parameter value is invalid."))
             << r.err.toStdString();

@@ -2,7 +2,7 @@
 // full disk: the station settings, the Sealbook settings, the device list
 // and the automatic job summary each keep the file that was there, and the
 // engine tells the host (an event, a False answer or an error) instead of
-// reporting the save as done.
+// reporting the save as done; its events name the system's reason.
 #include "CompanionFixture.h"
 #include "FullDisk.h"
 #include "ScopedEnv.h"
@@ -68,6 +68,7 @@ TEST_F(EngineFullDiskTest, EveryFileTheEngineWritesIsKeptAndTheFailureTold)
     engine.SelectDeviceByName(QStringLiteral("SL18F4550"), false);
     ASSERT_EQ(host.told.size(), 1);
     EXPECT_TRUE(host.told[0].contains(ini)) << host.told[0].toStdString();
+    EXPECT_TRUE(host.told[0].contains(QLatin1String("No space left on device"))) << host.told[0].toStdString();
     EXPECT_EQ(FullDisk::Contents(ini), iniBefore);
 
     EXPECT_FALSE(engine.ChangeSealbookPassword(QStringLiteral("supervisor"), QStringLiteral("other")));
@@ -81,6 +82,7 @@ TEST_F(EngineFullDiskTest, EveryFileTheEngineWritesIsKeptAndTheFailureTold)
     engine.AutoSaveJobSummary(QStringLiteral("Job Summary"));
     ASSERT_EQ(host.told.size(), 1);
     EXPECT_TRUE(host.told[0].contains(host.summaries)) << host.told[0].toStdString();
+    EXPECT_TRUE(host.told[0].contains(QLatin1String("No space left on device"))) << host.told[0].toStdString();
     EXPECT_TRUE(QDir(host.summaries).entryList(QDir::Files).isEmpty());
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList({"DeviceList.txt", "engine.ini"}));
 

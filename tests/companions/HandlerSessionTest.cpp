@@ -200,8 +200,9 @@ TEST_F(HandlerSessionTest, ManualSessionResultsAndEnds)
         EXPECT_EQ(manual.RunConcurrentSession(c.copies, c.mode), c.result);
         EXPECT_EQ(host.lines.filter(QStringLiteral("RepeatCommandRequest")).size(), c.devicesRun);
         EXPECT_EQ(host.lines.filter(QStringLiteral("MasterSiteRequest")).size(), c.masterSite ? 1 : 0);
-        if (c.masterSite)
+        if (c.masterSite) {
             EXPECT_EQ(host.lines.last(), QStringLiteral("MasterSiteRequest()"));
+        }
     }
     // The operator's abort asks the host to stop.
     Plan("manual.sites=2;manual.abort=1");
@@ -510,8 +511,9 @@ TEST_F(HandlerSessionTest, WhatTheHandlersOperatorDoesComesAtItsPlaceInTheSessio
         EXPECT_EQ(host.lines.filter(QStringLiteral("RepeatCommandRequest")).size(), c.devicesRun);
         EXPECT_FALSE(automatic.IsRunning());
         EXPECT_EQ(automatic.AutoHandlerInUse(), QByteArray(c.plan).contains("mediatransfer"));
-        if (!QByteArray(c.name).contains("without a job"))
+        if (!QByteArray(c.name).contains("without a job")) {
             EXPECT_TRUE(host.lines.filter(QStringLiteral("No job is open")).isEmpty());
+        }
     }
     // The reported serial number is the handler's from then on.
     EXPECT_EQ(automatic.SerialNumber(), QStringLiteral("RH8-0042"));

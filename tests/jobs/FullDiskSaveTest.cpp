@@ -97,6 +97,61 @@ TEST(FullDiskSaveTest, AFailedSaveKeepsTheOldFileAndSaysSo)
     }
 }
 
+// A save that fails on a full disk names the system's reason, also when the
+// disk fills while the file is written: the write that stops part-way used
+// to leave only "Unknown error".
+TEST(FullDiskSaveTest, AFailedSaveNamesTheSystemsReason)
+{
+    FullDisk disk;
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.Reason().toStdString();
+    static constexpr qsizetype size = 200 * 1024;
+    const struct
+    {
+        const char* name;
+        std::function<QString(const QString& path)> reasonOfSave;
+    } writers[] = {
+        {.name = "whole-file writer",
+         .reasonOfSave =
+             [](const QString& path) {
+                 QString error;
+                 EXPECT_FALSE(WholeFileWriter::Save(path, QByteArray(size, 'w'), &error));
+                 return error;
+             }},
+        {.name = "engine job file",
+         .reasonOfSave =
+             [](const QString& path) {
+                 QString reason;
+                 EXPECT_FALSE(JobFile::Write(path, QByteArray(size, 'j'), reason));
+                 return reason;
+             }},
+        {.name = "buffer data file",
+         .reasonOfSave =
+             [](const QString& path) {
+                 DataBuffer buffer;
+                 buffer.Resize(size);
+                 buffer.Fill(0, size, 0x5A);
+                 BufferFiles files(buffer);
+                 EXPECT_EQ(files.Save(path, 0, false), DataFileResult::CannotWrite);
+                 return files.LastErrorText();
+             }},
+    };
+    const struct
+    {
+        const char* name;
+        qint64 room;
+    } fills[] = {{.name = "full", .room = 0}, {.name = "fills part-way", .room = 32 * 1024}};
+    for (const auto& fill : fills) {
+        ASSERT_TRUE(disk.Fill(fill.room));
+        for (const auto& writer : writers) {
+            SCOPED_TRACE(std::string(writer.name) + ", " + fill.name);
+            const QString reason = writer.reasonOfSave(disk.Path(QStringLiteral("saved")));
+            EXPECT_TRUE(reason.contains(QLatin1String("No space left on device"))) << reason.toStdString();
+        }
+        disk.Free();
+    }
+}
+
 // A save never replaces what is not a file: a name that is a FIFO, or a link
 // to one (as it could be to a device), is refused and stays what it was.
 TEST(FullDiskSaveTest, ASaveToANameThatIsNoFileIsRefusedAndLeavesItAlone)

@@ -4,12 +4,15 @@
 // alone; a refused or cancelled load reports no success and keeps the job.
 #include "../mainwindow/MainWindowFixture.h"
 
+#include "FullDisk.h"
 #include "JobFile.h"
 #include "mainwindow/JobBackups.h"
 #include "mainwindow/JobFiles.h"
 #include "mainwindow/Station.h"
 #include "platform/AppInfo.h"
 #include "platform/UiService.h"
+#include "operation/frmProgram.h"
+#include "records/frmJobSummary.h"
 #include "records/frmOperatorPwd.h"
 #include "records/frmSealbookNote.h"
 #include "qxbuffer/DataBuffer.h"
@@ -450,14 +453,28 @@ TEST_F(JobWindowTest, TheJobDialogsOpenInTheJobFolderElseInTheUsersOwn)
         {"missing", tempPath("gone"), false},
         {"program folder", appinfo::ProgramFolder(), false},
     };
+    // The job summary's Save opens where the job dialogs do.
+    const std::function<void()> saveSummary = [this] {
+        frmJobSummary summary(main().frmP->JobSummaryInputsNow(), &main());
+        summary.cmdSave_Click();
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
         data().strJobDir = c.setting;
-        for (QAction* item : {main().mnuSaveJobAs, main().mnuLoadJob}) {
-            SCOPED_TRACE(item->objectName().toStdString());
-            ASSERT_TRUE(item->isEnabled());
+        const struct
+        {
+            const char* name;
+            std::function<void()> open;
+        } dialogs[] = {
+            {.name = "Save Job As", .open = [this] { main().mnuSaveJobAs->trigger(); }},
+            {.name = "Load Job", .open = [this] { main().mnuLoadJob->trigger(); }},
+            {.name = "Save Job Summary", .open = saveSummary},
+        };
+        for (const auto& dialog : dialogs) {
+            SCOPED_TRACE(dialog.name);
+            ASSERT_TRUE(main().mnuSaveJobAs->isEnabled());
             ui().Answer(QString()); // the dialog cancelled
-            item->trigger();
+            dialog.open();
             ASSERT_FALSE(ui().Shown().isEmpty());
             const QString folder = ui().Shown().last().section('\t', 1, 1);
             if (c.kept) {
@@ -506,6 +523,47 @@ TEST_F(JobWindowTest, SaveJobAsAddsTheJobExtensionUnlessTheNameEndsInIt)
     EXPECT_EQ(QDir(jobs).entryList({"*.qx"}, QDir::Files, QDir::Name),
               (QStringList{"board_v1.2.qx", "job1.qx", "job3.bak.qx", "job4.qx", "line.B.qx"}));
     EXPECT_EQ(ui().Remaining(), 0);
+}
+
+// Save Job As onto a full disk, and onto one that fills while the job is
+// written: the engine's box names the system's reason, no file is left and
+// the job keeps its name.
+TEST_F(JobWindowTest, SaveJobAsOnAFullDiskNamesTheSystemsReason)
+{
+    FullDisk disk;
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.Reason().toStdString();
+    const qint64 room = 16 * 1024;
+    Fill(QByteArray(64 * 1024, 'j'));
+    bool ok = false;
+    main().ExecSaveJobCmd(1, disk.Path(QStringLiteral("room.qx")), ok);
+    ASSERT_TRUE(ok) << ui().Shown().join('\n').toStdString();
+    ASSERT_GT(QFileInfo(disk.Path(QStringLiteral("room.qx"))).size(), room); // it cannot fit the room left
+    ASSERT_TRUE(QFile::remove(disk.Path(QStringLiteral("room.qx"))));
+    const QString name = data().strJobName;
+    const auto confirmNote = [](QDialog* dialog) {
+        auto* note = qobject_cast<frmSealbookNote*>(dialog);
+        if (!note)
+            return int(QDialog::Rejected);
+        QTest::mouseClick(note->cmdOK, Qt::LeftButton);
+        return note->result();
+    };
+    for (const qint64 left : {qint64(0), room}) {
+        SCOPED_TRACE(left);
+        ASSERT_TRUE(disk.Fill(left));
+        const QString path = disk.Path(QStringLiteral("full.qx"));
+        ui().Answer(path);
+        ui().OnModal(confirmNote);
+        ui().Answer(vb::vbOK); // the engine's saving error
+        main().mnuSaveJobAs->trigger();
+        EXPECT_EQ(ui().Remaining(), 0);
+        ASSERT_FALSE(ui().Shown().isEmpty());
+        EXPECT_TRUE(ui().Shown().last().contains(QLatin1String("No space left on device")))
+            << ui().Shown().join('\n').toStdString();
+        EXPECT_FALSE(QFileInfo::exists(path));
+        EXPECT_EQ(data().strJobName, name);
+        disk.Free();
+    }
 }
 
 TEST_F(JobWindowTest, SaveJobAsTellsTheEngineOfTheNewJobOnceLockedWithTheWindowsOptions)

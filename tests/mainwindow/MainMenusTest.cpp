@@ -798,8 +798,9 @@ TEST_F(MainMenusTest, WindowItemsOpenTheirWindowsModally)
         c.item->setEnabled(true);
         c.item->trigger();
         EXPECT_EQ(opened, c.window);
-        if (c.overMainWindow)
+        if (c.overMainWindow) {
             EXPECT_EQ(owner, gMainForm);
+        }
     }
     // Closed, About and Tech Support are unloaded: the next opening loads them afresh.
     EXPECT_FALSE(frmAbout::IsLoaded());

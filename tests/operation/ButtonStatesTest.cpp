@@ -155,8 +155,9 @@ TEST_F(SummaryLines, LongLinesShowTheirStart)
     window->SetDisplayInfo();
     for (const QLineEdit* box : {window->txtFile, window->txtDevice, window->txtOptions}) {
         SCOPED_TRACE(box->objectName().toStdString());
-        if (box == window->txtFile)
+        if (box == window->txtFile) {
             ASSERT_GT(box->fontMetrics().horizontalAdvance(box->text()), box->width());
+        }
         EXPECT_EQ(box->cursorPosition(), 0);
     }
 }

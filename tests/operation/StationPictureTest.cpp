@@ -187,10 +187,11 @@ TEST_F(StationPictureTest, EachSiteBoxShowsItsStateAndCountersAtEverySizeTheWind
                 EXPECT_FALSE(box.intersects(a)) << labels[i]->objectName().toStdString();
             for (int j = 0; j < labels.size(); ++j) {
                 // A label's box must not reach over another's text.
-                if (j != i)
+                if (j != i) {
                     EXPECT_FALSE(InWindow(labels[j], window).intersects(a))
                         << labels[j]->objectName().toStdString() << " over " << labels[i]->objectName().toStdString()
                         << " " << labels[i]->text().toStdString();
+                }
             }
         }
     }

@@ -112,8 +112,8 @@ TEST_F(UiServiceTest, ScriptAnswersEveryKindOfBoxInOrder)
     bool cancelled = true;
     EXPECT_EQ(service->InputBox("Quantity:", "Job", "1", &cancelled), "typed text");
     EXPECT_FALSE(cancelled);
-    EXPECT_EQ(service->GetOpenFileName({"Open Job", "Job files (*.qx)", "/data", ""}), "/data/job 1.qx");
-    EXPECT_EQ(service->GetSaveFileName({"Save Pattern", "", "", "out.hex"}), "/data/out.hex");
+    EXPECT_EQ(service->GetOpenFileName({"Open Job", "Job files (*.qx)", "/data", "", ""}), "/data/job 1.qx");
+    EXPECT_EQ(service->GetSaveFileName({"Save Pattern", "", "", "out.hex", ""}), "/data/out.hex");
     EXPECT_EQ(service->BrowseForFolder("Log folder", "/tmp"), "/data");
     EXPECT_TRUE(service->ShowPrinter("Print Summary"));
     EXPECT_EQ(service->ShowModal(&dialog), QDialog::Rejected);
@@ -194,7 +194,7 @@ TEST_F(UiServiceTest, SaveDialogsAddTheDefaultExtension)
     auto scripted = recorder.make({"/data/job1", "/data/line.B", "/data/job1"}, ScriptedUiService::WhenExhausted::Fail);
     EXPECT_EQ(scripted->GetSaveFileName({"Save Job As", "", "", "", "qx"}), "/data/job1.qx");
     EXPECT_EQ(scripted->GetSaveFileName({"Save Job As", "QX Job File (*.qx)", "", "", "qx"}), "/data/line.B.qx");
-    EXPECT_EQ(scripted->GetSaveFileName({"Save Job As", "", "", ""}), "/data/job1");
+    EXPECT_EQ(scripted->GetSaveFileName({"Save Job As", "", "", "", ""}), "/data/job1");
 
     const QString folder = tempPath("dialog");
     ASSERT_TRUE(QDir().mkpath(folder));
@@ -244,8 +244,8 @@ TEST_F(UiServiceTest, ExhaustedScriptTakesDefaultsInDefaultMode)
     bool cancelled = true;
     EXPECT_EQ(service->InputBox("Quantity:", "Job", "25", &cancelled), "25"); // OK on the proposed text
     EXPECT_FALSE(cancelled);
-    EXPECT_EQ(service->GetOpenFileName({"Open Job", "", "/data", "a.qx"}), "");
-    EXPECT_EQ(service->GetSaveFileName({"Save Job", "", "", ""}), "");
+    EXPECT_EQ(service->GetOpenFileName({"Open Job", "", "/data", "a.qx", ""}), "");
+    EXPECT_EQ(service->GetSaveFileName({"Save Job", "", "", "", ""}), "");
     EXPECT_EQ(service->BrowseForFolder("Log folder", "/tmp"), "");
     EXPECT_FALSE(service->ShowPrinter("Print"));
     ProbeDialog dialog;
@@ -269,7 +269,7 @@ TEST_F(UiServiceTest, FailModeNamesTheUnansweredBoxAndStillAnswersItsDefault)
 
     EXPECT_EQ(service->MsgBox("Overwrite?", vbYesNo + vbDefaultButton2, "Save"), vbNo);
     EXPECT_EQ(service->InputBox("Serial number:", "Serialization", "0001"), "0001");
-    EXPECT_EQ(service->GetOpenFileName({"Open Pattern", "", "", ""}), "");
+    EXPECT_EQ(service->GetOpenFileName({"Open Pattern", "", "", "", ""}), "");
     ASSERT_EQ(recorder.failures.size(), 4);
     EXPECT_TRUE(recorder.failures.at(2).contains("Serial number:"));
     EXPECT_TRUE(recorder.failures.at(2).contains("Serialization"));
@@ -359,7 +359,7 @@ TEST_F(UiServiceTest, DefaultServiceFollowsTheEnvironment)
     EXPECT_EQ(Ui().InputBox("Name:", "Ask", "proposed"), "");
     EXPECT_EQ(Ui().MsgBox("Insert next device", vbOKCancel + vbDefaultButton2, "Program"), vbCancel);
     EXPECT_EQ(Ui().InputBox("Name:", "Ask", "proposed"), "proposed");
-    EXPECT_EQ(Ui().GetOpenFileName({"Open", "", "", ""}), "");
+    EXPECT_EQ(Ui().GetOpenFileName({"Open", "", "", "", ""}), "");
     EXPECT_EQ(ReadAll(log),
               "Job\tSave the job?\t4\t7\n"
               "Ask\tName:\tInputBox\t\n"

@@ -396,9 +396,10 @@ TEST_F(SerializationDialogTest, EachLayoutFitsASmallScreenWithItsLabelsInsideThe
             const QRect inside =
                 frame->style()->subControlRect(QStyle::CC_GroupBox, &o, QStyle::SC_GroupBoxContents, frame);
             for (const QLabel* label : frame->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
-                if (label->isVisibleTo(dialog.get()) && !label->text().isEmpty())
+                if (label->isVisibleTo(dialog.get()) && !label->text().isEmpty()) {
                     EXPECT_TRUE(inside.contains(label->geometry()))
                         << frame->title().toStdString() << ": " << label->text().toStdString();
+                }
             }
         }
         const QString picture = qEnvironmentVariable("TARVO_SCREENSHOT");

@@ -184,6 +184,9 @@ TEST_F(JobSummaryWindowTest, SavesTheReportAsOneQuotedItemWithCrLf)
     // Cancel writes nothing; a failed save says so, naming the file.
     ui().Answer("");
     w.cmdSave_Click();
+    // Given no job folder, the dialog opened in the user's own folder.
+    const QFileInfo opened(ui().Shown().last().section('\t', 1, 1));
+    EXPECT_TRUE(opened.isDir() && opened.isWritable()) << opened.filePath().toStdString();
     const QString unwritable = tempPath("absent") + "/summary.txt";
     ui().Answer(unwritable);
     ui().Answer(vb::vbOK);

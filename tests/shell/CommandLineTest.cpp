@@ -9,8 +9,9 @@ struct CommandLineCase
 {
     const char* name;
     QString raw;
-    QStringList tokens;
-    QString jobFile, device, dataFile, logFile;
+    // A case names the values up to the last it expects; the rest are empty.
+    QStringList tokens{};
+    QString jobFile{}, device{}, dataFile{}, logFile{};
     bool vexal = false;
     bool generateDeviceList = false;
 };
@@ -53,20 +54,34 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"QuotedPathWithBlanks",
                         R"(-SK "/home/op/My Jobs/a b.sk" -device AT29C256)",
                         {"-SK", "/home/op/My Jobs/a b.sk", "-device", "AT29C256"},
-                        "/home/op/My Jobs/a b.sk", "AT29C256"},
+                        "/home/op/My Jobs/a b.sk",
+                        "AT29C256"},
         CommandLineCase{"TwoBlanksGiveEmptyValue", "-device  AT29C256", {"-device", "", "AT29C256"}, "", ""},
         CommandLineCase{"LeadingBlankGivesEmptyFirstToken", " -log x.log", {"", "-log", "x.log"}, "", "", "", "x.log"},
         CommandLineCase{"TrailingBlankAddsNoToken", "-prog_file a.hex ", {"-prog_file", "a.hex"}, "", "", "a.hex"},
         CommandLineCase{"FirstOccurrenceWins", "-device A -device B", {"-device", "A", "-device", "B"}, "", "A"},
         CommandLineCase{"OptionAsLastToken", "-prog_file", {"-prog_file"}},
-        CommandLineCase{"OtherLetterCaseNotRecognised", "-sk job.sk -Device X -vexal",
-                        {"-sk", "job.sk", "-Device", "X", "-vexal"}},
-        CommandLineCase{"VexalInsideAnotherToken", "-prog_file my-Vexal.hex",
-                        {"-prog_file", "my-Vexal.hex"}, "", "", "my-Vexal.hex", "", true},
-        CommandLineCase{"GenerateDeviceListAnywhere", "x-GenerateDeviceListy", {"x-GenerateDeviceListy"},
-                        "", "", "", "", false, true},
-        CommandLineCase{"UnclosedQuoteKeepsRestInOneToken", R"(-device "A B -log c)",
-                        {"-device", "A B -log c"}, "", "A B -log c"},
+        CommandLineCase{
+            "OtherLetterCaseNotRecognised", "-sk job.sk -Device X -vexal", {"-sk", "job.sk", "-Device", "X", "-vexal"}},
+        CommandLineCase{"VexalInsideAnotherToken",
+                        "-prog_file my-Vexal.hex",
+                        {"-prog_file", "my-Vexal.hex"},
+                        "",
+                        "",
+                        "my-Vexal.hex",
+                        "",
+                        true},
+        CommandLineCase{"GenerateDeviceListAnywhere",
+                        "x-GenerateDeviceListy",
+                        {"x-GenerateDeviceListy"},
+                        "",
+                        "",
+                        "",
+                        "",
+                        false,
+                        true},
+        CommandLineCase{
+            "UnclosedQuoteKeepsRestInOneToken", R"(-device "A B -log c)", {"-device", "A B -log c"}, "", "A B -log c"},
         CommandLineCase{"QuotesRemovedEverywhere", R"(-log a"b"c)", {"-log", "abc"}, "", "", "", "abc"}),
     [](const ::testing::TestParamInfo<CommandLineCase>& info) { return std::string(info.param.name); });
 
@@ -84,7 +99,8 @@ TEST(CommandLineLimits, OptionAsTheLastKeptTokenHasAnEmptyValue)
     QStringList words;
     for (int i = 0; i < 100; ++i)
         words << QString::number(i);
-    words << "-device" << "X";
+    words << "-device"
+          << "X";
     ClearCommandLineFiles();
     ReadCommandLine(words.join(' '));
     EXPECT_EQ(FindCommandLineArg("-device"), 100);

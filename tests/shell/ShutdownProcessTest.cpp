@@ -97,7 +97,8 @@ void Key(int key, Qt::KeyboardModifiers modifiers)
     // that takes a round trip.
     // With no window manager the request is taken once the window is
     // mapped: asked again until then.
-    QTest::qWaitForWindowExposed(gMainForm, 5000);
+    if (!QTest::qWaitForWindowExposed(gMainForm, 5000))
+        std::fprintf(stderr, "the main window was never exposed\n");
     for (int i = 0; i < 100 && !gMainForm->isActiveWindow(); ++i) {
         gMainForm->activateWindow();
         QTest::qWait(50);

@@ -43,7 +43,7 @@ QString FullDisk::Path(const QString& name) const
     return QDir(m_dir.path()).filePath(name);
 }
 
-bool FullDisk::Fill()
+bool FullDisk::Fill(qint64 room)
 {
     const int fd =
         ::open(QFile::encodeName(Path(kFillName)).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
@@ -59,6 +59,10 @@ bool FullDisk::Fill()
             full = n < 0 && errno == ENOSPC;
             break;
         }
+    }
+    if (full && room > 0) {
+        const off_t size = ::lseek(fd, 0, SEEK_END);
+        full = size >= room && ::ftruncate(fd, size - off_t(room)) == 0;
     }
     ::close(fd);
     return full;

@@ -21,7 +21,9 @@ public:
     QString Path(const QString& name) const;
 
     // Takes every free byte into one file; false when the disk did not fill.
-    bool Fill();
+    // With room, gives that many bytes back (whole pages), so that a larger
+    // write stops part-way, as on a disk that fills while it is written.
+    bool Fill(qint64 room = 0);
     // Gives the filled bytes back.
     void Free();
 
