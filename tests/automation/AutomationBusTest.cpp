@@ -437,10 +437,12 @@ TEST_F(AutomationBusTest, ABusStartWaitsOnNoBox)
             ASSERT_TRUE(datalog.open(QIODevice::WriteOnly));
         }
         const auto mutableAgain = qScopeGuard([&] { QProcess::execute("chattr", {"-i", ini.fileName()}); });
-        if (c.fault == Fault::ImmutableIni)
+        if (c.fault == Fault::ImmutableIni) {
             ASSERT_EQ(QProcess::execute("chattr", {"+i", ini.fileName()}), 0);
-        if (c.fault == Fault::FullFolder)
+        }
+        if (c.fault == Fault::FullFolder) {
             ASSERT_TRUE(disk.Fill());
+        }
         StartDaemon(env);
 
         QElapsedTimer clock;

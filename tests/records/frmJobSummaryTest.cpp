@@ -236,7 +236,7 @@ TEST_F(JobSummaryWindowTest, APdfThatCannotBeWrittenIsToldAndTheEarlierFileKept)
     {
         const char* what;
         QString path;
-        QByteArray before; // the file's bytes before and after; "" for none
+        QByteArray before = {}; // the file's bytes before and after; "" for none
         const char* reason;
     };
     const Case cases[] = {
