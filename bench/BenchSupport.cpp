@@ -20,6 +20,11 @@ BenchStation::BenchStation()
     qputenv("TARVO_REGISTRY_DIR", m_root.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", m_root.filePath("config").toUtf8());
     qputenv("XDG_DATA_HOME", m_root.filePath("data").toUtf8());
+    // The single-instance lock lives here: a station the user (or another
+    // measure) runs does not refuse the one measured.
+    QDir().mkpath(m_root.filePath("runtime"));
+    QFile::setPermissions(m_root.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", m_root.filePath("runtime").toUtf8());
     // Measures run unattended: the simulated engine reports its errors
     // silently.
     QDir().mkpath(m_root.filePath("data/Corvane/QXEngine"));
