@@ -1092,9 +1092,19 @@ void frmProgram::EnableOperationSettings(bool bEnable)
     }
 }
 
+bool frmProgram::OperatorMayStartAction() const
+{
+    // Only the mode counts: a run's end enables the button before the run
+    // is over.
+    JobGuard::State state = m_station.Guard().Now();
+    state.runGoing = false;
+    return JobGuard::Decide(JobGuard::RunChange(udtAction), JobGuard::Asker::Operator, state)
+        == JobGuard::Verdict::Allowed;
+}
+
 void frmProgram::EnableOperations(bool bEnable)
 {
-    btnAction->setEnabled(bEnable);
+    btnAction->setEnabled(bEnable && OperatorMayStartAction());
     pgmrData().blnInAction = !bEnable;
     btnStop->setEnabled(bEnable);
     // The device, the data and their options belong to the supervisor.
@@ -1110,6 +1120,11 @@ void frmProgram::RefreshAll()
     // the station is on its way out.
     if (shutdown::Requested())
         return;
+    // An operation the mode closes (Read, Blank check, Secure in operator
+    // mode) keeps its Action button closed, whatever enabled it before the
+    // mode began.
+    if (!OperatorMayStartAction())
+        btnAction->setEnabled(false);
     tabOperation->update();
     for (int row = 0; row < Check1.size(); ++row) {
         Check1[row]->update();
@@ -1478,9 +1493,7 @@ void frmProgram::DisableCheckboxesAsNecessary()
             // The rows keep what they had; the engine says why.
             AddStatusTextLine(error.Description());
         }
-        const bool lockedInOperatorMode =
-            udtAction == ActionTabs::kRead || udtAction == ActionTabs::kBlankCheck || udtAction == ActionTabs::kSecure;
-        btnAction->setEnabled(!(lockedInOperatorMode && data.bStartInOperatorMode));
+        btnAction->setEnabled(OperatorMayStartAction());
     } else if (custom) {
         btnAction->setText(QStringLiteral("EXECUTE"));
         FillCustomActionOptionLists();

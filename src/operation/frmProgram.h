@@ -123,6 +123,10 @@ public:
     void SetSupervisorModeControls();
     // Whether the job guard lets the operator make the change now.
     bool OperatorMay(JobGuard::Change change) const;
+    // Whether the operator may start the selected tab's operation in the
+    // station's mode (Read, Blank check and Secure are closed in operator
+    // mode); a run going is not asked.
+    bool OperatorMayStartAction() const;
     void EnableOperationSettings(bool bEnable);
     void EnableOperations(bool bEnable);
     void RefreshAll();
