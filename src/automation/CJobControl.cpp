@@ -5,6 +5,7 @@
 #include "CQxProgrammerData.h"
 #include "platform/AutomationError.h"
 #include "platform/EngineCall.h"
+#include "platform/RegularFile.h"
 
 #include <QFileInfo>
 
@@ -183,13 +184,27 @@ void CJobControl::SaveQxFile(const QString& sPath)
 void CJobControl::LoadAqxFile(const QString& sPath)
 {
     BeginCall();
-    if (!RequireAutoHandlerMode() || !RequireFileExists(sPath))
+    if (!RequireAutoHandlerMode())
+        return;
+    // A name that stands for a FIFO, a device or a directory is refused with
+    // its kind (the handler would refuse it without a word).
+    if (const QString kind = regularfile::RefusalOf(sPath); !kind.isEmpty()) {
+        RaiseJobControlError(false, automationerrors::kFileNotFound,
+                             QStringLiteral("The file ") + sPath + QStringLiteral(" could not be accessed: ") + kind
+                                 + QLatin1Char('.'));
+        return;
+    }
+    if (!RequireFileExists(sPath))
         return;
     bool ok = false;
     if (!Guard([&] { ok = Host()->LoadHandlerJobFile(sPath); }))
         return;
-    RaiseJobControlError(ok, automationerrors::kErrorLoadingFile,
-                         QStringLiteral("There was a problem loading the .aqx file."));
+    // Swapped for another kind since the look above: the handler refused
+    // it, and what the name stands for now says why.
+    QString message = QStringLiteral("There was a problem loading the .aqx file.");
+    if (const QString kind = ok ? QString() : regularfile::RefusalOf(sPath); !kind.isEmpty())
+        message += QLatin1Char(' ') + sPath + QStringLiteral(": ") + kind + QLatin1Char('.');
+    RaiseJobControlError(ok, automationerrors::kErrorLoadingFile, message);
 }
 
 void CJobControl::SaveAqxFile(const QString& sPath)

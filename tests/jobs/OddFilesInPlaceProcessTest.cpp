@@ -1,9 +1,12 @@
 // Files another process puts in the place of one the station opens: a FIFO
 // as the shared job record log, a handler job file swapped between a valid
 // file and a FIFO while clients load it. Each runs in a child process that
-// must end within seconds: before, the child waited for good in open().
+// must end within seconds: before, the child waited for good in open(). The
+// swapped handler job file also as a client on a private bus meets it, the
+// station the bus started loading it.
 #include "ChildRole.h"
 #include "OddFiles.h"
+#include "PrivateBusTest.h"
 #include "TestEnv.h"
 
 #include "h950hdlr/H950HdlrJobFile.h"
@@ -91,6 +94,93 @@ TEST_F(OddFilesInPlaceProcessTest, AHandlerJobFileSwappedWithAFifoNeverHoldsTheL
     // Both kinds were met: the valid file loads, the FIFO is refused.
     EXPECT_GT(loaded, 0);
     EXPECT_GT(refused, 0);
+}
+
+// "<job> <seconds>": loads the handler job file through the station, over
+// and over for the given seconds; prints whether the slowest call took under
+// a second, then each answer met (ok or the error's last name) with the
+// first message of each error.
+const char kLoadLoop[] = R"(
+import time
+job, seconds = sys.argv[1], float(sys.argv[2])
+end = time.monotonic() + seconds
+slowest, answers = 0.0, {}
+while time.monotonic() < end:
+    start = time.monotonic()
+    try:
+        jc.LoadAqxFile(job, timeout=20)
+        answer = ('ok', '')
+    except dbus.DBusException as e:
+        answer = (e.get_dbus_name().split('.')[-1], e.get_dbus_message())
+    slowest = max(slowest, time.monotonic() - start)
+    answers.setdefault(answer[0], answer[1])
+print('slowest', 'under a second' if slowest < 1 else 'took %.1f s' % slowest)
+for name in sorted(answers):
+    print(name, answers[name])
+)";
+
+class OddFilesInPlaceBusTest : public PrivateBusTest
+{};
+
+TEST_F(OddFilesInPlaceBusTest, AHandlerJobFileSwappedWithAFifoNeverHoldsAClientsLoad)
+{
+    const QString job = tempPath("x.aqx");
+    const QString valid = tempPath("valid.aqx");
+    const QString fifo = tempPath("fifo.aqx");
+    {
+        QFile file(valid);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[H950Job]\r\nQuantity=5\r\nPackage=PLCC32\r\n");
+    }
+    ASSERT_TRUE(QFile::copy(valid, job));
+    // The station the bus starts is in autohandler mode.
+    SelectDeviceAtStart(QStringLiteral("AM27C512"));
+    SaveSettingValue("Tarvo", "Handler", "Type", qint32(1));
+    StartDaemon(BusEnvironment());
+    // The bus starts the station before the swaps begin.
+    const ProcessResult first = RunPython({"-c", kJobClientPrelude + QString::fromLatin1(kLoadLoop), job, "0"});
+    ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
+
+    // Another process's swaps, as in the child's test above.
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+        for (int i = 0; !stop; ++i) {
+            if (i % 2 == 0) {
+                ::mkfifo(QFile::encodeName(fifo).constData(), 0600);
+                std::rename(QFile::encodeName(fifo).constData(), QFile::encodeName(job).constData());
+            } else {
+                QFile::copy(valid, job + ".new");
+                std::rename(QFile::encodeName(job + ".new").constData(), QFile::encodeName(job).constData());
+            }
+        }
+    });
+    const ProcessResult r = RunPython({"-c", kJobClientPrelude + QString::fromLatin1(kLoadLoop), job, "3"}, 120000);
+    stop = true;
+    swapper.join();
+    ASSERT_FALSE(r.timedOut);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 3) << r.out.toStdString();
+    EXPECT_EQ(lines[0], "slowest under a second") << r.out.toStdString();
+    // Both were met: the valid file loads; the FIFO is refused with its
+    // kind (a swap between the look at the name and the handler's load is
+    // refused by the handler).
+    EXPECT_TRUE(lines.contains("ok ")) << r.out.toStdString();
+    const QString refusal = "CJOBCONTROL_E_FILENOTFOUND 0x80040227 CJobControl: The file " + job
+        + " could not be accessed: it is not a regular file (it is a FIFO).";
+    EXPECT_TRUE(lines.contains(refusal)) << r.out.toStdString();
+    for (const QString& line : lines.mid(1))
+        EXPECT_TRUE(line == "ok " || line == refusal
+                    || line.startsWith("CJOBCONTROL_E_ERRORLOADINGFILE 0x80040228 CJobControl: There was a problem "
+                                       "loading the .aqx file."))
+            << r.out.toStdString();
+
+    // The station still answers: the valid file loads.
+    ASSERT_TRUE(QFile::remove(job));
+    ASSERT_TRUE(QFile::copy(valid, job));
+    const ProcessResult after = RunPython({"-c", kJobClientPrelude + QString::fromLatin1(kLoadLoop), job, "0.1"});
+    ASSERT_EQ(after.exitCode, 0) << after.err.toStdString();
+    EXPECT_EQ(after.out.toStdString(), "slowest under a second\nok \n");
 }
 
 } // namespace
