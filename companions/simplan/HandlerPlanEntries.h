@@ -6,12 +6,11 @@
 // the variable wins), and the readers of their values. Header only: each
 // handler plug-in takes its own copy.
 
+#include "FaultEntries.h"
 #include "PlainIni.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QHash>
-#include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
 #include <algorithm>
@@ -28,28 +27,8 @@ inline QString EngineFolder()
 // The plan's entries that start with prefix, keys in lower case without it.
 inline QHash<QString, QString> Entries(const QString& prefix)
 {
-    QHash<QString, QString> entries;
-    const QString file = QDir(EngineFolder()).filePath(QStringLiteral("faultplan.ini"));
-    if (QFileInfo::exists(file)) {
-        // Taken again from the file only when it was read again (it changed).
-        static simplan::PlainIni lastIni;
-        static QHash<QString, QString> lastEntries;
-        const simplan::PlainIni ini = simplan::PlainIni::Read(file);
-        if (!ini.SameReadAs(lastIni)) {
-            lastEntries.clear();
-            const QString faults = QStringLiteral("Faults");
-            for (const QString& key : ini.Keys(faults))
-                lastEntries.insert(key.toLower(), ini.Text(faults, key));
-            lastIni = ini;
-        }
-        entries = lastEntries;
-    }
-    static const QRegularExpression separators(QStringLiteral("[;,]"));
-    for (const QString& entry : qEnvironmentVariable("TARVO_ENGINE_FAULTS").split(separators, Qt::SkipEmptyParts)) {
-        const qsizetype eq = entry.indexOf(QLatin1Char('='));
-        if (eq > 0)
-            entries.insert(entry.left(eq).trimmed().toLower(), entry.mid(eq + 1).trimmed());
-    }
+    const QHash<QString, QString> entries =
+        simplan::FaultEntries(QDir(EngineFolder()).filePath(QStringLiteral("faultplan.ini")));
     QHash<QString, QString> mine;
     for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
         if (it.key().startsWith(prefix))

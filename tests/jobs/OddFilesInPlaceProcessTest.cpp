@@ -19,6 +19,59 @@
 
 namespace {
 
+// A handler job file x.aqx in the folder that another process swaps, from
+// Start() to Stop(), as fast as it goes: the name stands for a valid file,
+// then for a FIFO, in turn (rename(2) replaces in one step).
+class SwappedJobFile
+{
+public:
+    explicit SwappedJobFile(const QString& folder)
+        : job(folder + "/x.aqx"),
+          m_valid(folder + "/valid.aqx"),
+          m_fifo(folder + "/fifo.aqx")
+    {
+        QFile file(m_valid);
+        m_ready = file.open(QIODevice::WriteOnly) && file.write("[H950Job]\r\nQuantity=5\r\nPackage=PLCC32\r\n") > 0;
+        file.close();
+        m_ready = m_ready && QFile::copy(m_valid, job);
+    }
+    ~SwappedJobFile() { Stop(); }
+    bool Ready() const { return m_ready; }
+
+    void Start()
+    {
+        m_stop = false;
+        m_swapper = std::thread([this] {
+            for (int i = 0; !m_stop; ++i) {
+                if (i % 2 == 0) {
+                    ::mkfifo(QFile::encodeName(m_fifo).constData(), 0600);
+                    std::rename(QFile::encodeName(m_fifo).constData(), QFile::encodeName(job).constData());
+                } else {
+                    QFile::copy(m_valid, job + ".new");
+                    std::rename(QFile::encodeName(job + ".new").constData(), QFile::encodeName(job).constData());
+                }
+            }
+        });
+    }
+    void Stop()
+    {
+        m_stop = true;
+        if (m_swapper.joinable())
+            m_swapper.join();
+    }
+    // The valid file in the name's place again.
+    bool Restore() { return QFile::remove(job) && QFile::copy(m_valid, job); }
+
+    const QString job;
+
+private:
+    const QString m_valid;
+    const QString m_fifo;
+    bool m_ready = false;
+    std::atomic<bool> m_stop{false};
+    std::thread m_swapper;
+};
+
 // Appends one record to the job record log of the folder; prints the reason
 // when it is refused.
 const ChildRole kAppendRecord("append-job-record", [](const QStringList& args) {
@@ -59,33 +112,13 @@ TEST_F(OddFilesInPlaceProcessTest, AFifoAsTheSharedJobRecordLogIsRefusedAtOnce)
 
 TEST_F(OddFilesInPlaceProcessTest, AHandlerJobFileSwappedWithAFifoNeverHoldsTheLoad)
 {
-    const QString job = tempPath("x.aqx");
-    const QString valid = tempPath("valid.aqx");
-    const QString fifo = tempPath("fifo.aqx");
-    {
-        QFile file(valid);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("[H950Job]\r\nQuantity=5\r\nPackage=PLCC32\r\n");
-    }
-    ASSERT_TRUE(QFile::copy(valid, job));
+    SwappedJobFile swapped(tempPath());
+    ASSERT_TRUE(swapped.Ready());
+    const QString& job = swapped.job;
 
-    // Another process's swaps, as fast as they go: the name stands for the
-    // valid file, then for a FIFO, in turn (rename(2) replaces in one step).
-    std::atomic<bool> stop{false};
-    std::thread swapper([&] {
-        for (int i = 0; !stop; ++i) {
-            if (i % 2 == 0) {
-                ::mkfifo(QFile::encodeName(fifo).constData(), 0600);
-                std::rename(QFile::encodeName(fifo).constData(), QFile::encodeName(job).constData());
-            } else {
-                QFile::copy(valid, job + ".new");
-                std::rename(QFile::encodeName(job + ".new").constData(), QFile::encodeName(job).constData());
-            }
-        }
-    });
+    swapped.Start();
     const ProcessResult r = RunChildRole(childEnvironment(), "load-handler-job-file", {job, "1500"}, 10000);
-    stop = true;
-    swapper.join();
+    swapped.Stop();
     ASSERT_FALSE(r.timedOut);
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     int loaded = 0, refused = 0;
@@ -124,15 +157,9 @@ class OddFilesInPlaceBusTest : public PrivateBusTest
 
 TEST_F(OddFilesInPlaceBusTest, AHandlerJobFileSwappedWithAFifoNeverHoldsAClientsLoad)
 {
-    const QString job = tempPath("x.aqx");
-    const QString valid = tempPath("valid.aqx");
-    const QString fifo = tempPath("fifo.aqx");
-    {
-        QFile file(valid);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("[H950Job]\r\nQuantity=5\r\nPackage=PLCC32\r\n");
-    }
-    ASSERT_TRUE(QFile::copy(valid, job));
+    SwappedJobFile swapped(tempPath());
+    ASSERT_TRUE(swapped.Ready());
+    const QString& job = swapped.job;
     // The station the bus starts is in autohandler mode.
     SelectDeviceAtStart(QStringLiteral("AM27C512"));
     SaveSettingValue("Tarvo", "Handler", "Type", qint32(1));
@@ -141,22 +168,9 @@ TEST_F(OddFilesInPlaceBusTest, AHandlerJobFileSwappedWithAFifoNeverHoldsAClients
     const ProcessResult first = RunPython({"-c", kJobClientPrelude + QString::fromLatin1(kLoadLoop), job, "0"});
     ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
 
-    // Another process's swaps, as in the child's test above.
-    std::atomic<bool> stop{false};
-    std::thread swapper([&] {
-        for (int i = 0; !stop; ++i) {
-            if (i % 2 == 0) {
-                ::mkfifo(QFile::encodeName(fifo).constData(), 0600);
-                std::rename(QFile::encodeName(fifo).constData(), QFile::encodeName(job).constData());
-            } else {
-                QFile::copy(valid, job + ".new");
-                std::rename(QFile::encodeName(job + ".new").constData(), QFile::encodeName(job).constData());
-            }
-        }
-    });
+    swapped.Start();
     const ProcessResult r = RunPython({"-c", kJobClientPrelude + QString::fromLatin1(kLoadLoop), job, "3"}, 120000);
-    stop = true;
-    swapper.join();
+    swapped.Stop();
     ASSERT_FALSE(r.timedOut);
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
@@ -176,8 +190,7 @@ TEST_F(OddFilesInPlaceBusTest, AHandlerJobFileSwappedWithAFifoNeverHoldsAClients
             << r.out.toStdString();
 
     // The station still answers: the valid file loads.
-    ASSERT_TRUE(QFile::remove(job));
-    ASSERT_TRUE(QFile::copy(valid, job));
+    ASSERT_TRUE(swapped.Restore());
     const ProcessResult after = RunPython({"-c", kJobClientPrelude + QString::fromLatin1(kLoadLoop), job, "0.1"});
     ASSERT_EQ(after.exitCode, 0) << after.err.toStdString();
     EXPECT_EQ(after.out.toStdString(), "slowest under a second\nok \n");
