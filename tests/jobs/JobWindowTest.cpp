@@ -435,6 +435,16 @@ TEST_F(JobWindowTest, AutoFilesAreRefusedByTypeAndNeedTheirJobFirst)
 
 namespace {
 
+// Save Job As asks for the job's note: confirmed by its OK button.
+int ConfirmNote(QDialog* dialog)
+{
+    auto* note = qobject_cast<frmSealbookNote*>(dialog);
+    if (!note)
+        return int(QDialog::Rejected);
+    QTest::mouseClick(note->cmdOK, Qt::LeftButton);
+    return note->result();
+}
+
 // Save Job As and Load Job open in the settings' job folder; with none, a
 // missing one or the program's own folder (which a user cannot write to),
 // in a folder of the user's own.
@@ -497,13 +507,6 @@ TEST_F(JobWindowTest, SaveJobAsAddsTheJobExtensionUnlessTheNameEndsInIt)
 {
     const QString jobs = tempPath("typed");
     ASSERT_TRUE(QDir().mkpath(jobs));
-    const auto confirmNote = [](QDialog* dialog) {
-        auto* note = qobject_cast<frmSealbookNote*>(dialog);
-        if (!note)
-            return int(QDialog::Rejected);
-        QTest::mouseClick(note->cmdOK, Qt::LeftButton);
-        return note->result();
-    };
     const struct
     {
         const char* typed;
@@ -514,7 +517,7 @@ TEST_F(JobWindowTest, SaveJobAsAddsTheJobExtensionUnlessTheNameEndsInIt)
         SCOPED_TRACE(c.typed);
         QDir().mkpath(QFileInfo(jobs + "/" + c.typed).absolutePath());
         ui().Answer(jobs + "/" + c.typed);
-        ui().OnModal(confirmNote);
+        ui().OnModal(ConfirmNote);
         main().mnuSaveJobAs->trigger();
         EXPECT_EQ(data().strJobName, jobs + "/" + c.saved);
         EXPECT_TRUE(QFileInfo(jobs + "/" + c.saved).isFile());
@@ -541,19 +544,12 @@ TEST_F(JobWindowTest, SaveJobAsOnAFullDiskNamesTheSystemsReason)
     ASSERT_GT(QFileInfo(disk.Path(QStringLiteral("room.qx"))).size(), room); // it cannot fit the room left
     ASSERT_TRUE(QFile::remove(disk.Path(QStringLiteral("room.qx"))));
     const QString name = data().strJobName;
-    const auto confirmNote = [](QDialog* dialog) {
-        auto* note = qobject_cast<frmSealbookNote*>(dialog);
-        if (!note)
-            return int(QDialog::Rejected);
-        QTest::mouseClick(note->cmdOK, Qt::LeftButton);
-        return note->result();
-    };
     for (const qint64 left : {qint64(0), room}) {
         SCOPED_TRACE(left);
         ASSERT_TRUE(disk.Fill(left));
         const QString path = disk.Path(QStringLiteral("full.qx"));
         ui().Answer(path);
-        ui().OnModal(confirmNote);
+        ui().OnModal(ConfirmNote);
         ui().Answer(vb::vbOK); // the engine's saving error
         main().mnuSaveJobAs->trigger();
         EXPECT_EQ(ui().Remaining(), 0);
