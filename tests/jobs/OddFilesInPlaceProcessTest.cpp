@@ -14,14 +14,18 @@
 
 #include <QElapsedTimer>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <thread>
 
 namespace {
 
 // A handler job file x.aqx in the folder that another process swaps, from
-// Start() to Stop(), as fast as it goes: the name stands for a valid file,
-// then for a FIFO, in turn (rename(2) replaces in one step).
+// Start() to Stop(): the name stands for a valid file, then for a FIFO, in
+// turn (rename(2) replaces in one step). Each stays in place for a while
+// that grows from nothing to 30 ms and starts again, so that swaps land in
+// the middle of a load and a slow loader (a sanitizer build) still meets
+// the valid file whole.
 class SwappedJobFile
 {
 public:
@@ -50,6 +54,8 @@ public:
                     QFile::copy(m_valid, job + ".new");
                     std::rename(QFile::encodeName(job + ".new").constData(), QFile::encodeName(job).constData());
                 }
+                static constexpr int kHoldMs[] = {0, 1, 3, 10, 30};
+                std::this_thread::sleep_for(std::chrono::milliseconds(kHoldMs[(i / 2) % std::size(kHoldMs)]));
             }
         });
     }

@@ -63,24 +63,23 @@ TEST_F(BoxSpanTest, EndingASpansWorkCancelsItsBoxesAndKeepsTheOperatorsDialog)
     QTimer::singleShot(0, [&] {
         // A job runs inside the operator's dialog (its loop delivers it).
         const BoxSpan job;
-        const auto cancelSoon = [&] {
-            QTimer::singleShot(50, [&] {
-                service.CancelOpenBoxes(job.Id());
-                QTimer::singleShot(50, [&] { keptWhileCancelled &= operatorDialog.isVisible(); });
-            });
-        };
+        // Each box of the job is cancelled while it waits; once it has
+        // returned, the operator's dialog must still be up (a cancel that
+        // reached it would have hidden it by then).
+        const auto cancelSoon = [&] { QTimer::singleShot(50, [&] { service.CancelOpenBoxes(job.Id()); }); };
+        const auto operatorDialogKept = [&] { keptWhileCancelled &= operatorDialog.isVisible(); };
         cancelSoon();
         boxAnswer = service.MsgBox(QStringLiteral("Insert next device"), vbOKCancel, QStringLiteral("Program"));
+        operatorDialogKept();
         cancelSoon();
         QDialog jobDialog;
         jobDialogResult = service.ShowModal(&jobDialog);
+        operatorDialogKept();
         // A dialog Qt makes itself.
         cancelSoon();
         fileAnswer = service.GetOpenFileName({QStringLiteral("Open"), QString(), tempPath(), QString(), QString()});
-        QTimer::singleShot(0, [&] {
-            keptWhileCancelled &= operatorDialog.isVisible();
-            operatorDialog.accept();
-        });
+        operatorDialogKept();
+        QTimer::singleShot(0, [&] { operatorDialog.accept(); });
     });
     EXPECT_EQ(service.ShowModal(&operatorDialog), int(QDialog::Accepted));
     EXPECT_TRUE(watchdog.isActive());
