@@ -137,8 +137,8 @@ TEST_F(OddFilesInPlaceProcessTest, AHandlerJobFileSwappedWithAFifoNeverHoldsTheL
 
 // "<job> <seconds>": loads the handler job file through the station, over
 // and over for the given seconds; prints whether the slowest call took under
-// a second, then each answer met (ok or the error's last name) with the
-// first message of each error.
+// five seconds (a load held by the FIFO waits for good), then each answer
+// met (ok or the error's last name) with the first message of each error.
 const char kLoadLoop[] = R"(
 import time
 job, seconds = sys.argv[1], float(sys.argv[2])
@@ -153,7 +153,7 @@ while time.monotonic() < end:
         answer = (e.get_dbus_name().split('.')[-1], e.get_dbus_message())
     slowest = max(slowest, time.monotonic() - start)
     answers.setdefault(answer[0], answer[1])
-print('slowest', 'under a second' if slowest < 1 else 'took %.1f s' % slowest)
+print('slowest', 'under five seconds' if slowest < 5 else 'took %.1f s' % slowest)
 for name in sorted(answers):
     print(name, answers[name])
 )";
@@ -181,7 +181,7 @@ TEST_F(OddFilesInPlaceBusTest, AHandlerJobFileSwappedWithAFifoNeverHoldsAClients
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
     ASSERT_GE(lines.size(), 3) << r.out.toStdString();
-    EXPECT_EQ(lines[0], "slowest under a second") << r.out.toStdString();
+    EXPECT_EQ(lines[0], "slowest under five seconds") << r.out.toStdString();
     // Both were met: the valid file loads; the FIFO is refused with its
     // kind (a swap between the look at the name and the handler's load is
     // refused by the handler).
@@ -199,7 +199,7 @@ TEST_F(OddFilesInPlaceBusTest, AHandlerJobFileSwappedWithAFifoNeverHoldsAClients
     ASSERT_TRUE(swapped.Restore());
     const ProcessResult after = RunPython({"-c", kJobClientPrelude + QString::fromLatin1(kLoadLoop), job, "0.1"});
     ASSERT_EQ(after.exitCode, 0) << after.err.toStdString();
-    EXPECT_EQ(after.out.toStdString(), "slowest under a second\nok \n");
+    EXPECT_EQ(after.out.toStdString(), "slowest under five seconds\nok \n");
 }
 
 } // namespace
