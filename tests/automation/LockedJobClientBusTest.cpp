@@ -121,13 +121,7 @@ private:
             prompt->cmdOK->click();
             return;
         }
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            AnswerBox(*box);
-            return;
-        }
-        PrintLine(QStringLiteral("window\t") + modal->metaObject()->className());
-        if (auto* dialog = qobject_cast<QDialog*>(modal))
-            dialog->reject();
+        AnswerAnyOther(modal);
     }
 
     QString m_what;

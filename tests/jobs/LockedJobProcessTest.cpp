@@ -124,14 +124,7 @@ private:
             static_cast<QDialog*>(dialog)->accept();
             return;
         }
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            AnswerBox(*box);
-            return;
-        }
-        PrintLine(QStringLiteral("window\t") + modal->metaObject()->className() + QStringLiteral("\t")
-                  + modal->windowTitle());
-        if (auto* dialog = qobject_cast<QDialog*>(modal))
-            dialog->reject();
+        AnswerAnyOther(modal);
     }
 
     // Each row of the job's grid with whether its whole value can be read

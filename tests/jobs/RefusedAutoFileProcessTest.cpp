@@ -99,13 +99,7 @@ private:
             (m_how == QLatin1String("reject-setup") ? report->cmdCancel : report->cmdOK)->click();
             return;
         }
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            AnswerBox(*box);
-            return;
-        }
-        PrintLine(QStringLiteral("window\t") + modal->metaObject()->className());
-        if (auto* dialog = qobject_cast<QDialog*>(modal))
-            dialog->reject();
+        AnswerAnyOther(modal);
     }
 
     QString m_how;

@@ -10,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStringList>
@@ -78,6 +79,21 @@ protected:
         PrintLine(QStringLiteral("box\t") + box.windowTitle() + QStringLiteral("\t") + box.text());
         QAbstractButton* ok = box.button(QMessageBox::Ok);
         (ok ? ok : box.defaultButton())->click();
+    }
+
+    // Any modal window a test has no answer of its own for: a box through
+    // AnswerBox; any other window printed as a "window" line (its class and
+    // title) and rejected.
+    static void AnswerAnyOther(QWidget* modal)
+    {
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            AnswerBox(*box);
+            return;
+        }
+        PrintLine(QStringLiteral("window\t") + modal->metaObject()->className() + QStringLiteral("\t")
+                  + modal->windowTitle());
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
     }
 
 private:
