@@ -94,25 +94,22 @@ std::optional<QString> JobFile::Unescape(const QString& text)
 
 JobFile::Section* JobFile::find(const QString& name)
 {
-    for (Section& s : m_sections)
-        if (s.name == name)
-            return &s;
-    return nullptr;
+    const auto at = m_sectionIndex.constFind(name);
+    return at == m_sectionIndex.cend() ? nullptr : &m_sections[*at];
 }
 
 const JobFile::Section* JobFile::find(const QString& name) const
 {
-    for (const Section& s : m_sections)
-        if (s.name == name)
-            return &s;
-    return nullptr;
+    const auto at = m_sectionIndex.constFind(name);
+    return at == m_sectionIndex.cend() ? nullptr : &m_sections.at(*at);
 }
 
 JobFile::Section& JobFile::section(const QString& name)
 {
     if (Section* s = find(name))
         return *s;
-    m_sections.append(Section{name, {}});
+    m_sectionIndex.insert(name, m_sections.size());
+    m_sections.append(Section{name, {}, {}});
     return m_sections.last();
 }
 
@@ -124,11 +121,12 @@ bool JobFile::KeyReadsBack(const QString& key)
 void JobFile::Set(const QString& sectionName, const QString& key, const QString& value)
 {
     Section& s = section(sectionName);
-    for (Entry& e : s.entries)
-        if (e.key == key) {
-            e.value = value;
-            return;
-        }
+    const auto at = s.keys.constFind(key);
+    if (at != s.keys.cend()) {
+        s.entries[*at].value = value;
+        return;
+    }
+    s.keys.insert(key, s.entries.size());
     s.entries.append(Entry{key, value});
 }
 
@@ -142,10 +140,11 @@ bool JobFile::SetFirst(const QString& sectionName, const QString& key, const QSt
 
 std::optional<QString> JobFile::Value(const QString& sectionName, const QString& key) const
 {
-    if (const Section* s = find(sectionName))
-        for (const Entry& e : s->entries)
-            if (e.key == key)
-                return e.value;
+    if (const Section* s = find(sectionName)) {
+        const auto at = s->keys.constFind(key);
+        if (at != s->keys.cend())
+            return s->entries.at(*at).value;
+    }
     return std::nullopt;
 }
 
@@ -275,32 +274,67 @@ qint32 JobFile::SealValue(const QByteArray& sealedBytes)
     return qint32(value);
 }
 
-std::optional<JobFile> JobFile::Parse(const QByteArray& bytes, QString& reason)
+namespace {
+
+// The head of a file: its first line names a known version. The version,
+// or 0 with the reason. Looks at the first line only.
+int HeadVersion(QByteArrayView bytes, QString& reason)
 {
     if (bytes.isEmpty()) {
         reason = QStringLiteral("the file is empty");
-        return std::nullopt;
+        return 0;
     }
     if (!bytes.startsWith(kMagic)) {
         reason = QStringLiteral("it is not a job file");
-        return std::nullopt;
+        return 0;
     }
     const qsizetype headerEnd = bytes.indexOf('\n');
     if (headerEnd < 0) {
         reason = QStringLiteral("the file is cut short");
-        return std::nullopt;
+        return 0;
     }
     bool versionOk = false;
-    const QByteArray versionText = bytes.mid(kMagic.size(), headerEnd - kMagic.size());
+    const QByteArrayView versionText = bytes.sliced(kMagic.size(), headerEnd - kMagic.size());
     const int version = versionText.toInt(&versionOk);
     if (!versionOk || versionText != QByteArray::number(version)) {
         reason = QStringLiteral("it is not a job file");
-        return std::nullopt;
+        return 0;
     }
-    if (version != kVersion && version != kOldVersion) {
+    if (version != JobFile::kVersion && version != JobFile::kOldVersion) {
         reason = QStringLiteral("version %1 of the job file is not known").arg(version);
-        return std::nullopt;
+        return 0;
     }
+    return version;
+}
+
+// The line that opens the data block, when there is one, is the first line
+// to begin with its tag: no entry's line can (KeyReadsBack), and a value's
+// line ends are escaped. Where the text ends: at that line, else at the end.
+qsizetype TextEnd(QByteArrayView body)
+{
+    if (body.startsWith(kDataTag))
+        return 0;
+    static const QByteArray dataLine = '\n' + kDataTag;
+    const qsizetype at = body.indexOf(dataLine);
+    return at < 0 ? body.size() : at + 1;
+}
+
+QString TextTooLarge(qint64 fileSize)
+{
+    return QStringLiteral(
+               "its text runs past the %1 bytes a job file may hold before its data (the file holds %2 bytes)")
+        .arg(JobFile::kMaxTextBytes)
+        .arg(fileSize);
+}
+
+} // namespace
+
+std::optional<JobFile> JobFile::Parse(const QByteArray& bytes, QString& reason)
+{
+    const int version = HeadVersion(bytes, reason);
+    if (version == 0)
+        return std::nullopt;
+    const qsizetype headerEnd = bytes.indexOf('\n');
 
     // The seal line closes the file; everything before it is sealed.
     const qsizetype sealLine = bytes.size() - (kSealTag.size() + kSealHexChars + 1);
@@ -309,9 +343,16 @@ std::optional<JobFile> JobFile::Parse(const QByteArray& bytes, QString& reason)
         reason = QStringLiteral("the file is cut short or has no seal");
         return std::nullopt;
     }
+    // A view: the data block is not copied again.
+    const QByteArrayView body = QByteArrayView(bytes).first(sealLine);
+    const qsizetype textEnd = headerEnd + 1 + TextEnd(body.sliced(headerEnd + 1));
+    if (textEnd > kMaxTextBytes) {
+        reason = TextTooLarge(bytes.size());
+        return std::nullopt;
+    }
     const QByteArray sealHex = bytes.mid(sealLine + kSealTag.size(), kSealHexChars);
-    const QByteArray body = bytes.left(sealLine);
-    if (!IsHex(sealHex) || QByteArray::fromHex(sealHex) != Seal(body, version)) {
+    if (!IsHex(sealHex)
+        || QByteArray::fromHex(sealHex) != Seal(QByteArray::fromRawData(body.data(), body.size()), version)) {
         reason = QStringLiteral("the integrity check failed");
         return std::nullopt;
     }
@@ -319,11 +360,11 @@ std::optional<JobFile> JobFile::Parse(const QByteArray& bytes, QString& reason)
     JobFile job;
     job.version = version;
     qsizetype pos = headerEnd + 1;
-    auto nextLine = [&](QByteArray& line) {
+    auto nextLine = [&](QByteArrayView& line) {
         const qsizetype end = body.indexOf('\n', pos);
         if (end < 0)
             return false;
-        line = body.mid(pos, end - pos);
+        line = body.sliced(pos, end - pos);
         pos = end + 1;
         return true;
     };
@@ -332,10 +373,10 @@ std::optional<JobFile> JobFile::Parse(const QByteArray& bytes, QString& reason)
         return std::nullopt;
     };
 
-    QByteArray line;
+    QByteArrayView line;
     if (version != kOldVersion) {
         if (!nextLine(line) || !line.startsWith(kSaltTag) || line.size() != kSaltTag.size() + 2 * kSaltBytes
-            || !IsHex(line.mid(kSaltTag.size())))
+            || !IsHex(line.sliced(kSaltTag.size()).toByteArray()))
             return refuse(QStringLiteral("the salt line is damaged"));
     }
 
@@ -345,13 +386,15 @@ std::optional<JobFile> JobFile::Parse(const QByteArray& bytes, QString& reason)
             return refuse(QStringLiteral("a line has no end"));
         if (line.startsWith(kDataTag)) {
             bool sizeOk = false;
-            const QByteArray sizeText = line.mid(kDataTag.size());
+            const QByteArrayView sizeText = line.sliced(kDataTag.size());
             const qint64 size = sizeText.toLongLong(&sizeOk);
-            if (!sizeOk || size < 0 || sizeText != QByteArray::number(size) || size + 1 != body.size() - pos
-                || body.at(body.size() - 1) != '\n')
+            // The bytes left are the data and its line end: compared so that
+            // no size a file names overflows.
+            if (!sizeOk || size < 0 || sizeText != QByteArray::number(size) || size != body.size() - pos - 1
+                || body.back() != '\n')
                 return refuse(QStringLiteral("the data block is damaged"));
             job.hasData = true;
-            job.data = body.mid(pos, size);
+            job.data = body.sliced(pos, size).toByteArray();
             pos = body.size();
             break;
         }
@@ -360,8 +403,7 @@ std::optional<JobFile> JobFile::Parse(const QByteArray& bytes, QString& reason)
             const std::optional<QString> name = Unescape(text.mid(1, text.size() - 2));
             if (!name || job.find(*name))
                 return refuse(QStringLiteral("a section heading is damaged or doubled"));
-            job.m_sections.append(Section{*name, {}});
-            current = &job.m_sections.last();
+            current = &job.section(*name);
             continue;
         }
         const qsizetype equals = text.indexOf(QLatin1Char('='));
@@ -371,9 +413,9 @@ std::optional<JobFile> JobFile::Parse(const QByteArray& bytes, QString& reason)
         const std::optional<QString> value = Unescape(text.mid(equals + 1));
         if (!key || !value)
             return refuse(QStringLiteral("a value is damaged"));
-        for (const Entry& e : current->entries)
-            if (e.key == *key)
-                return refuse(QStringLiteral("a key is doubled"));
+        if (current->keys.contains(*key))
+            return refuse(QStringLiteral("a key is doubled"));
+        current->keys.insert(*key, current->entries.size());
         current->entries.append(Entry{*key, *value});
     }
     return job;
@@ -381,12 +423,50 @@ std::optional<JobFile> JobFile::Parse(const QByteArray& bytes, QString& reason)
 
 std::optional<JobFile> JobFile::Read(const QString& path, QString& reason, QByteArray* bytes)
 {
-    QByteArray content;
-    QString why;
-    if (!boundedread::Read(path, kMaxFileBytes, content, why)) {
+    const auto unreadable = [&](const QString& why) {
         reason = QStringLiteral("the file cannot be read: ") + why;
         return std::nullopt;
+    };
+    boundedread::File file;
+    QString why;
+    if (!file.Open(path, why))
+        return unreadable(why);
+    const qint64 size = file.Size();
+    if (size > kMaxFileBytes)
+        return unreadable(
+            QStringLiteral("it is larger (%1 bytes) than the %2 bytes it may hold").arg(size).arg(kMaxFileBytes));
+    // The head first, then the text: a file that is no job, or whose text
+    // is past its bound, is refused having read no more than that.
+    QByteArray head(qsizetype(qMin<qint64>(size, kMagic.size() + 16)), '\0');
+    if (!file.ReadAt(0, head.data(), head.size(), why))
+        return unreadable(why);
+    if (HeadVersion(head, reason) == 0 && !reason.startsWith(QLatin1String("the file is cut short")))
+        return std::nullopt;
+    QByteArray content;
+    try {
+        content.resize(qsizetype(qMin<qint64>(size, kMaxTextBytes + 1)));
+    } catch (const std::bad_alloc&) {
+        return unreadable(QStringLiteral("there is not enough memory to read it"));
     }
+    if (!file.ReadAt(0, content.data(), content.size(), why))
+        return unreadable(why);
+    if (size > kMaxTextBytes && TextEnd(content) > kMaxTextBytes) {
+        reason = TextTooLarge(size);
+        return std::nullopt;
+    }
+    if (size > content.size()) {
+        try {
+            content.resize(qsizetype(size));
+        } catch (const std::bad_alloc&) {
+            return unreadable(QStringLiteral("there is not enough memory to read it"));
+        }
+        const qint64 done = kMaxTextBytes + 1;
+        if (!file.ReadAt(done, content.data() + done, size - done, why))
+            return unreadable(why);
+    }
+    // A file that grew while it was read is not the one measured.
+    if (!file.EndsAt(size))
+        return unreadable(QStringLiteral("it changed while it was read"));
     if (bytes)
         *bytes = content;
     return Parse(content, reason);

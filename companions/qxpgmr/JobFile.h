@@ -11,6 +11,7 @@
 // file that replaces the old one only once all of it is on disk.
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -52,13 +53,19 @@ public:
     // files with the same content differ here, as each save salts anew.
     static qint32 SealValue(const QByteArray& sealedBytes);
 
-    // Checks and reads sealed bytes; on refusal, reason says why.
+    // Checks and reads sealed bytes; on refusal, reason says why. Time and
+    // memory grow with the size of the bytes, never with its square.
     static std::optional<JobFile> Parse(const QByteArray& bytes, QString& reason);
     // The largest job file read: the data of the largest device the engine
     // knows (NAND, 132 MiB) and its text, with room to spare.
     static constexpr qint64 kMaxFileBytes = qint64(256) << 20;
+    // The most its text (everything before the data block) may hold: a job
+    // the station writes holds a few KiB, and a text of this size reads in
+    // well under a second and a hundred megabytes.
+    static constexpr qint64 kMaxTextBytes = qint64(4) << 20;
     // The file at path; an unreadable file is refused like a damaged one,
-    // and so is anything but a regular file within kMaxFileBytes.
+    // and so is anything but a regular file within kMaxFileBytes. Its head
+    // and the size of its text are looked at before the rest is read.
     static std::optional<JobFile> Read(const QString& path, QString& reason, QByteArray* bytes = nullptr);
 
     // How a write is to misbehave, for the engine's fault plan.
@@ -90,14 +97,18 @@ private:
         QString key;
         QString value;
     };
+    // Where each key and each section stands, so that a file of many keys
+    // reads in time linear in its size.
     struct Section
     {
         QString name;
         QList<Entry> entries;
+        QHash<QString, qsizetype> keys;
     };
     Section* find(const QString& name);
     const Section* find(const QString& name) const;
     Section& section(const QString& name);
 
     QList<Section> m_sections;
+    QHash<QString, qsizetype> m_sectionIndex;
 };

@@ -125,14 +125,40 @@ qint64 LinkedLoad::MaxFileBytes(qint64 deviceBytes)
 LinkedLoad::FileCheck LinkedLoad::ReadFile(const JobFile& job, const QString& section, const QString& path,
                                            qint64 deviceBytes, QByteArray& bytes, QString& reason)
 {
-    if (!boundedread::Read(path, MaxFileBytes(deviceBytes), bytes, reason))
+    bytes.clear();
+    boundedread::File file;
+    if (!file.Open(path, reason))
         return FileCheck::Unreadable;
-    if (QString::number(bytes.size()) != job.ValueOr(section, QStringLiteral("LinkedSize"))
-        || QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex())
-            != job.ValueOr(section, QStringLiteral("LinkedSha256"))) {
+    const qint64 size = file.Size();
+    const qint64 bound = MaxFileBytes(deviceBytes);
+    if (size > bound) {
+        reason = QStringLiteral("it is larger (%1 bytes) than the %2 bytes it may hold").arg(size).arg(bound);
+        return FileCheck::Unreadable;
+    }
+    // The size the job kept is compared before anything is read: a file of
+    // another size has changed, whatever it holds.
+    const auto changed = [&] {
         bytes.clear();
         reason = QStringLiteral("it has changed since the job was saved");
         return FileCheck::Changed;
+    };
+    if (QString::number(size) != job.ValueOr(section, QStringLiteral("LinkedSize")))
+        return changed();
+    try {
+        bytes.resize(qsizetype(size));
+    } catch (const std::bad_alloc&) {
+        bytes.clear();
+        reason = QStringLiteral("there is not enough memory to read it");
+        return FileCheck::Unreadable;
     }
+    if (!file.ReadAt(0, bytes.data(), size, reason)) {
+        bytes.clear();
+        return FileCheck::Unreadable;
+    }
+    if (!file.EndsAt(size))
+        return changed();
+    if (QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex())
+        != job.ValueOr(section, QStringLiteral("LinkedSha256")))
+        return changed();
     return FileCheck::Read;
 }

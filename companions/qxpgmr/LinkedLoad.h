@@ -53,7 +53,8 @@ struct LinkedLoad
     static qint64 MaxFileBytes(qint64 deviceBytes);
 
     // The linked data file read once, within MaxFileBytes, and compared with
-    // the size and SHA-256 the job recorded.
+    // the size and SHA-256 the job recorded; its size is compared before it
+    // is read, so a file of another size costs no reading.
     enum class FileCheck { Read, Unreadable, Changed };
     static FileCheck ReadFile(const JobFile& job, const QString& section, const QString& path, qint64 deviceBytes,
                               QByteArray& bytes, QString& reason);

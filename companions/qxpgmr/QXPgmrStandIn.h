@@ -313,6 +313,14 @@ private:
     bool m_illegalBit = false;     // SetIllegalBit, read back as DeviceSupportsIllegalBitAlt
     bool m_illegalBitLast = false; // committed after the blank check
     RunPlan m_plan;
+    // The plan's entries RunPlan last read, and what it read of them: a plan
+    // of many entries is read once, not at every run.
+    struct ReadPlan
+    {
+        QHash<QString, QString> entries;
+        RunPlan plan;
+        QStringList unreadable, unknown;
+    } m_readPlan;
     QSet<QString> m_reportedEntries;
     // entry (of the fault plan, or the model TARVO_ENGINE_MODEL names) →
     // what to tell of it

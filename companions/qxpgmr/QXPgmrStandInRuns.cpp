@@ -6,6 +6,8 @@
 
 #include "RunResults.h"
 
+#include "platform/LogText.h"
+
 #include "engine/EngineCodes.h"
 #include "engine/QXPgmrControl.h"
 #include "qxbuffer/DataBuffer.h"
@@ -230,12 +232,32 @@ void QXPgmrStandIn::resizeSites()
     m_sites.resize(qMax(1, model().siteCount));
 }
 
+namespace {
+
+// Entries of one kind told in one line: one by its text, many by their
+// count and the first of them in name order, each cut and escaped, so a
+// plan of any size gives one line a reader takes in.
+QString EntriesNote(const QStringList& entries, const char* one, const char* many)
+{
+    const QString first = *std::min_element(entries.cbegin(), entries.cend());
+    const QString shown = logtext::Name(first, 200);
+    return entries.size() == 1 ? QString::fromLatin1(one).arg(shown)
+                               : QString::fromLatin1(many).arg(entries.size()).arg(shown);
+}
+
+} // namespace
+
 void QXPgmrStandIn::readRunPlan(bool atLoad)
 {
-    QStringList unreadable;
-    QStringList unknown;
     QString unread;
-    m_plan = RunPlan::From(FaultPlan::Read(EngineFolder(), &unread), unreadable, unknown);
+    const FaultPlan faults = FaultPlan::Read(EngineFolder(), &unread);
+    if (faults.Entries() != m_readPlan.entries || m_readPlan.entries.isEmpty()) {
+        m_readPlan.unreadable.clear();
+        m_readPlan.unknown.clear();
+        m_readPlan.plan = RunPlan::From(faults, m_readPlan.unreadable, m_readPlan.unknown);
+        m_readPlan.entries = faults.Entries();
+    }
+    m_plan = m_readPlan.plan;
     // A plan file that is no regular file (a FIFO, a link to a device) or is
     // too large plans nothing; that is told like a mistyped entry.
     if (!unread.isEmpty())
@@ -249,12 +271,18 @@ void QXPgmrStandIn::readRunPlan(bool atLoad)
         for (PlannedChange* change : {&m_moduleChange, &m_reset, &m_portChange})
             change->pending = m_plan.*(change->delayMs) >= 0;
     }
-    for (const QString& entry : unreadable)
-        m_planNotes.insert(entry,
-                           QStringLiteral("The fault plan entry \"%1\" cannot be read; it plans nothing.").arg(entry));
-    for (const QString& entry : unknown)
-        m_planNotes.insert(entry,
-                           QStringLiteral("The fault plan entry \"%1\" is unknown; it plans nothing.").arg(entry));
+    if (!m_readPlan.unreadable.isEmpty()) {
+        const QString note =
+            EntriesNote(m_readPlan.unreadable, "The fault plan entry \"%1\" cannot be read; it plans nothing.",
+                        "%1 fault plan entries cannot be read (the first: \"%2\"); they plan nothing.");
+        m_planNotes.insert(note, note);
+    }
+    if (!m_readPlan.unknown.isEmpty()) {
+        const QString note =
+            EntriesNote(m_readPlan.unknown, "The fault plan entry \"%1\" is unknown; it plans nothing.",
+                        "%1 fault plan entries are unknown (the first: \"%2\"); they plan nothing.");
+        m_planNotes.insert(note, note);
+    }
     // The database loads while the station starts: its notes wait for its
     // status list (InitializeEngine194 or SetGuiReady).
     if (!atLoad || m_guiReady)

@@ -34,8 +34,10 @@ class PlainIni
 {
 public:
     // The most a settings file may hold: far more than any station's
-    // engine.ini or fault plan (a plan of 400,000 entries is about 12 MB).
-    static constexpr qint64 kMaxFileBytes = 64 * 1024 * 1024;
+    // engine.ini (under a KiB) or fault plan (a plan of 30,000 entries is
+    // under a MiB), and little enough that reading and keeping a file of
+    // the smallest entries costs well under a second and 100 MB.
+    static constexpr qint64 kMaxFileBytes = 1024 * 1024;
 
     // A missing or unreadable file reads as empty; so does one that is no
     // regular file (a FIFO, a link to /dev/zero: never waited on, never read

@@ -79,22 +79,22 @@ inline constexpr PlanEntry kPlanEntries[] = {
 namespace detail {
 
 // Does key (lower case) match pattern, "#" a number from 1, "*" a name?
-inline bool KeyMatches(const QString& key, const char* pattern)
+// Nothing is allocated: a plan of many entries is matched entry by entry.
+inline bool KeyMatches(QStringView key, const char* pattern)
 {
-    const QString p = QString::fromLatin1(pattern);
     qsizetype k = 0;
-    for (qsizetype i = 0; i < p.size(); ++i) {
-        const QChar c = p.at(i);
-        if (c == QLatin1Char('#') || c == QLatin1Char('*')) {
+    for (const char* p = pattern; *p; ++p) {
+        const char c = *p;
+        if (c == '#' || c == '*') {
             const qsizetype start = k;
-            while (k < key.size()
-                   && (c == QLatin1Char('#') ? key.at(k).isDigit()
-                                             : (key.at(k).isLetterOrNumber() || key.at(k) == QLatin1Char('_'))))
+            while (
+                k < key.size()
+                && (c == '#' ? key.at(k).isDigit() : (key.at(k).isLetterOrNumber() || key.at(k) == QLatin1Char('_'))))
                 ++k;
-            if (k == start || (c == QLatin1Char('#') && key.mid(start, k - start).toLongLong() < 1))
+            if (k == start || (c == '#' && key.sliced(start, k - start).toLongLong() < 1))
                 return false;
         } else {
-            if (k >= key.size() || key.at(k) != c)
+            if (k >= key.size() || key.at(k) != QLatin1Char(c))
                 return false;
             ++k;
         }

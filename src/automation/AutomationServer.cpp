@@ -1,5 +1,7 @@
 #include "AutomationServer.h"
 
+#include <algorithm>
+
 #include "AutomationObject.h"
 #include "CJobControl.h"
 #include "CJobMonitor.h"
@@ -211,6 +213,19 @@ std::optional<automationerrors::BusError> AutomationServer::CreateInstance(const
         if (className == QLatin1String(r.name))
             row = &r;
     }
+    const qsizetype owned = std::count_if(m_instances.cbegin(), m_instances.cend(),
+                                          [&](const Instance& i) { return !owner.isEmpty() && i.owner == owner; });
+    const qsizetype kept =
+        std::count_if(m_instances.cbegin(), m_instances.cend(), [](const Instance& i) { return i.keep; });
+    if (owned >= kMaxInstancesPerClient)
+        return automationerrors::Named(
+            QStringLiteral("TooManyInstances"),
+            QStringLiteral("A client holds at most %1 instances; release one first.").arg(kMaxInstancesPerClient));
+    if (keep && kept >= kMaxKeptInstances)
+        return automationerrors::Named(QStringLiteral("TooManyInstances"),
+                                       QStringLiteral("The station keeps at most %1 instances created to be kept; "
+                                                      "release one first.")
+                                           .arg(kMaxKeptInstances));
     QObject* object = row->create();
     if (!Started(object)) {
         delete object;

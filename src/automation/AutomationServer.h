@@ -41,6 +41,14 @@ public:
     static constexpr const char* kServiceName = "com.corvane.Tarvo";
     static constexpr const char* kObjectPath = "/com/corvane/Tarvo";
 
+    // What one client may hold at once, and what the station keeps of
+    // instances created to be kept (they outlive their client): each
+    // instance's events go over the bus at every job, so a client that
+    // never releases must not slow every job without end. A Create past
+    // either is refused with TooManyInstances.
+    static constexpr qsizetype kMaxInstancesPerClient = 64;
+    static constexpr qsizetype kMaxKeptInstances = 256;
+
     explicit AutomationServer(const QDBusConnection& connection, QObject* parent = nullptr);
     ~AutomationServer() override;
 

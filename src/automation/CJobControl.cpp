@@ -3,6 +3,7 @@
 #include "AutomationHost.h"
 #include "CJobControlImpl.h"
 #include "CQxProgrammerData.h"
+#include "ClientFileName.h"
 #include "platform/AutomationError.h"
 #include "platform/EngineCall.h"
 #include "platform/RegularFile.h"
@@ -67,8 +68,17 @@ bool CJobControl::RaiseJobControlError(bool ok, qint32 code, const QString& text
 
 bool CJobControl::RequireFileExists(const QString& sPath)
 {
+    if (!RequireClientFileName(sPath, automationerrors::kFileNotFound))
+        return false;
     return RaiseJobControlError(QFileInfo(sPath).isFile(), automationerrors::kFileNotFound,
-                                QStringLiteral("The file ") + sPath + QStringLiteral(" could not be accessed."));
+                                QStringLiteral("The file ") + clientfile::Shown(sPath)
+                                    + QStringLiteral(" could not be accessed."));
+}
+
+bool CJobControl::RequireClientFileName(const QString& sPath, qint32 code)
+{
+    const QString refusal = clientfile::Refusal(sPath);
+    return RaiseJobControlError(refusal.isEmpty(), code, refusal);
 }
 
 bool CJobControl::RequireAutoHandlerMode()
@@ -172,7 +182,8 @@ void CJobControl::LoadQxFile(const QString& sPath)
 void CJobControl::SaveQxFile(const QString& sPath)
 {
     BeginCall();
-    if (!RequireSupervisorMode(JobGuard::Change::JobFileWritten))
+    if (!RequireSupervisorMode(JobGuard::Change::JobFileWritten)
+        || !RequireClientFileName(sPath, automationerrors::kErrorSavingFile))
         return;
     bool ok = false;
     if (!Guard([&] { ok = Host() && Host()->SaveQxFile(sPath); }))
@@ -184,14 +195,14 @@ void CJobControl::SaveQxFile(const QString& sPath)
 void CJobControl::LoadAqxFile(const QString& sPath)
 {
     BeginCall();
-    if (!RequireAutoHandlerMode())
+    if (!RequireAutoHandlerMode() || !RequireClientFileName(sPath, automationerrors::kFileNotFound))
         return;
     // A name that stands for a FIFO, a device or a directory is refused with
     // its kind (the handler would refuse it without a word).
     if (const QString kind = regularfile::RefusalOf(sPath); !kind.isEmpty()) {
         RaiseJobControlError(false, automationerrors::kFileNotFound,
-                             QStringLiteral("The file ") + sPath + QStringLiteral(" could not be accessed: ") + kind
-                                 + QLatin1Char('.'));
+                             QStringLiteral("The file ") + clientfile::Shown(sPath)
+                                 + QStringLiteral(" could not be accessed: ") + kind + QLatin1Char('.'));
         return;
     }
     if (!RequireFileExists(sPath))
@@ -203,14 +214,15 @@ void CJobControl::LoadAqxFile(const QString& sPath)
     // it, and what the name stands for now says why.
     QString message = QStringLiteral("There was a problem loading the .aqx file.");
     if (const QString kind = ok ? QString() : regularfile::RefusalOf(sPath); !kind.isEmpty())
-        message += QLatin1Char(' ') + sPath + QStringLiteral(": ") + kind + QLatin1Char('.');
+        message += QLatin1Char(' ') + clientfile::Shown(sPath) + QStringLiteral(": ") + kind + QLatin1Char('.');
     RaiseJobControlError(ok, automationerrors::kErrorLoadingFile, message);
 }
 
 void CJobControl::SaveAqxFile(const QString& sPath)
 {
     BeginCall();
-    if (!RequireAutoHandlerMode() || !RequireSupervisorMode(JobGuard::Change::JobFileWritten))
+    if (!RequireAutoHandlerMode() || !RequireSupervisorMode(JobGuard::Change::JobFileWritten)
+        || !RequireClientFileName(sPath, automationerrors::kErrorSavingFile))
         return;
     bool ok = false;
     if (!Guard([&] { ok = Host()->SaveHandlerJobFile(sPath); }))

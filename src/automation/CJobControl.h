@@ -38,6 +38,8 @@ private:
     // False (and the client told) when ok is False.
     bool RaiseJobControlError(bool ok, qint32 code, const QString& text);
     bool RequireFileExists(const QString& sPath);
+    // A full path the system can take (ClientFileName.h); else code.
+    bool RequireClientFileName(const QString& sPath, qint32 code);
     bool RequireAutoHandlerMode();
     // A member that changes the job: refused while the job is in operator
     // mode, as the windows refuse the operator.

@@ -1,8 +1,11 @@
 #include "CQxProgrammer.h"
 
+#include <limits>
+
 #include "AutomationHost.h"
 #include "CJobControlImpl.h"
 #include "CQxProgrammerData.h"
+#include "ClientFileName.h"
 #include "ClientJobSilence.h"
 #include "platform/AutomationError.h"
 #include "platform/EngineCall.h"
@@ -71,6 +74,14 @@ void CQxProgrammer::BeginJob(int lNumDevices, const QString& sQxFile)
     if (data.m_bJobQueued || data.RunningJob() || CJobControlImpl::Instance().JobQueued()
         || (host && host->RunInProgress())) {
         Fail(automationerrors::Named(QStringLiteral("JobRunning"), QStringLiteral("A job is already running.")));
+        return;
+    }
+    // The job file is named as every client's file is: a full path the
+    // system takes, refused before the job is queued.
+    if (const QString refusal = clientfile::Refusal(sQxFile); !refusal.isEmpty()) {
+        if (host)
+            host->OperationStatusText(QStringLiteral("CQxProgrammer Error: ") + refusal);
+        Fail(automationerrors::ForCode(automationerrors::kInvalidParamValue, QStringLiteral("CQxProgrammer"), refusal));
         return;
     }
     data.SetQxProgrammer(this);
@@ -192,15 +203,21 @@ void CQxProgrammer::DispatchDeferredCall(const QString& sMethod)
     CQxProgrammerData& data = CQxProgrammerData::Instance();
     const Params params = data.GetParams(sMethod);
     const auto site = [&] { return CQxProgrammerMsgServer::Param(params, QStringLiteral("lSiteNumber")).toInt(); };
+    // The device arbiter counts sockets from 1, 0 naming none: a site whose
+    // socket number is past what it takes names none.
+    const auto socket = [&] {
+        const qint64 n = qint64(site()) + 1;
+        return n > std::numeric_limits<qint32>::max() ? qint32(0) : qint32(n);
+    };
     // Arbiters are outside controls: a failed call must not end the pump
     // that delivered this one.
     enginecall::Try([&] {
         if (sMethod == QLatin1String("DoBeginJob"))
             DoBeginJob();
         else if (sMethod == QLatin1String("DoDevicePlaced") && data.RunningJob())
-            data.CallDeviceArbiter(QStringLiteral("NotifyDevicePlaced"), {site() + 1});
+            data.CallDeviceArbiter(QStringLiteral("NotifyDevicePlaced"), {socket()});
         else if (sMethod == QLatin1String("DoDevicePicked") && data.RunningJob())
-            data.CallDeviceArbiter(QStringLiteral("NotifyDevicePicked"), {site() + 1});
+            data.CallDeviceArbiter(QStringLiteral("NotifyDevicePicked"), {socket()});
         else if (sMethod == QLatin1String("DoSiteClosed") && data.RunningJob())
             data.CallSocketArbiter(QStringLiteral("NotifySiteClosed"), {site()});
         else if (sMethod == QLatin1String("DoSiteOpened") && data.RunningJob())

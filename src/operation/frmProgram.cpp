@@ -19,6 +19,7 @@
 #include "platform/AppInfo.h"
 #include "platform/AutomationError.h"
 #include "platform/Companion.h"
+#include "platform/LogText.h"
 #include "platform/EngineCall.h"
 #include "platform/CaptionFit.h"
 #include "platform/Twips.h"
@@ -1270,10 +1271,12 @@ void frmProgram::SetDropWidth(QComboBox* combo, qint32 pixels)
 
 // --- status lines and caption ---
 
-void frmProgram::AddStatusTextLine(const QString& text)
+void frmProgram::AddStatusTextLine(const QString& fullText)
 {
     if (!bEnableStatusTextUpdate)
         return;
+    // A line of a length a reader takes in, whatever a name in it held.
+    const QString text = logtext::Cut(fullText);
     // A full list starts again, so a long run never grows it without end.
     if (cboStatus->count() >= kMaxStatusLines)
         cboStatus->clear();

@@ -8,6 +8,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include "FileAppender.h"
+#include "LogText.h"
 #include <QPushButton>
 
 namespace {
@@ -20,12 +21,9 @@ const QString kPrint = QStringLiteral("Print");
 const QString kModal = QStringLiteral("Modal");
 
 // A log line must stay one line with four fields.
-QString Escaped(QString text)
+QString Escaped(const QString& text)
 {
-    text.replace(QLatin1Char('\r'), QLatin1String("\\r"));
-    text.replace(QLatin1Char('\n'), QLatin1String("\\n"));
-    text.replace(QLatin1Char('\t'), QLatin1String("\\t"));
-    return text;
+    return logtext::Escaped(text);
 }
 
 QString Quoted(const QString& text)

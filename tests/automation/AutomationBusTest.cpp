@@ -206,6 +206,120 @@ except dbus.DBusException as e:
     EXPECT_FALSE(list.contains("CQxProgrammer")) << list.toStdString();
 }
 
+// A client that keeps an instance per job and never releases them: what one
+// client holds, and what the station keeps of instances created to be kept,
+// is bounded, each Create past it refused at once with its reason.
+TEST_F(AutomationBusTest, WhatAClientHoldsAndWhatTheStationKeepsIsBounded)
+{
+    StartBus();
+    const ProcessResult py = Python(R"(
+import dbus, os, time
+def server(bus):
+    return dbus.Interface(bus.get_object('com.corvane.Tarvo', '/com/corvane/Tarvo'), 'com.corvane.Tarvo.Server')
+def create(srv, count):
+    made, refused, said = 0, 0, ''
+    for i in range(count):
+        try:
+            srv.Create('CJobMonitor', True)
+            made += 1
+        except dbus.DBusException as e:
+            refused += 1
+            said = e.get_dbus_name() + ': ' + e.get_dbus_message()
+    return made, refused, said
+start = time.monotonic()
+made, refused, said = create(server(dbus.SessionBus()), 5000)
+print(made, refused, said)
+print(time.monotonic() - start < 60)
+address = os.environ['DBUS_SESSION_BUS_ADDRESS']
+for i in range(4):
+    made, refused, said = create(server(dbus.bus.BusConnection(address)), 70)
+    print(made, refused, said)
+start = time.monotonic()
+print(len(server(dbus.SessionBus()).Instances()), time.monotonic() - start < 1)
+)");
+    ASSERT_EQ(py.exitCode, 0) << py.err.toStdString();
+    const QString client = "com.corvane.Tarvo.Error.TooManyInstances: A client holds at most 64 instances; release "
+                           "one first.";
+    const QString station = "com.corvane.Tarvo.Error.TooManyInstances: The station keeps at most 256 instances "
+                            "created to be kept; release one first.";
+    EXPECT_EQ(py.out.split('\n', Qt::SkipEmptyParts),
+              (QStringList{"64 4936 " + client, "True", "64 6 " + client, "64 6 " + client, "64 6 " + client,
+                           "0 70 " + station, "256 True"}));
+}
+
+// The file names a client gives: only a full path the system can take. A
+// name past the system's bounds is refused at once, as such, and goes into
+// no status line or log whole; a relative name is refused rather than
+// resolved against the station's working folder; a line end in a name
+// writes no line of its own into the black-box log.
+TEST_F(AutomationBusTest, AClientsFileNamesAreFullPathsTheSystemTakes)
+{
+    StartBus();
+    ASSERT_FALSE(Create("CJobMonitor").isEmpty());
+    const qint64 pid = StationPid();
+    ASSERT_GT(pid, 0);
+    const QString stationFolder = QFileInfo(QStringLiteral("/proc/%1/cwd").arg(pid)).symLinkTarget();
+    ASSERT_FALSE(stationFolder.isEmpty());
+    const qint64 logBefore = BlackBox().size();
+    const ProcessResult py = Python(R"(
+import dbus, time
+bus = dbus.SessionBus()
+server = dbus.Interface(bus.get_object('com.corvane.Tarvo', '/com/corvane/Tarvo'), 'com.corvane.Tarvo.Server')
+path = server.Create('CJobControl', False)
+control = dbus.Interface(bus.get_object('com.corvane.Tarvo', path), 'com.corvane.Tarvo.CJobControl')
+cases = [
+    ('LoadQxFile', ['/tmp/' + 'a' * (1 << 20)]),
+    ('LoadPatternFile', ['/tmp/' + 'b' * 300 + '/x.hex', dbus.Int32(1)]),
+    ('SaveQxFile', ['../../client.qx']),
+    ('SaveQxFile', ['~/client.qx']),
+    ('LoadQxFile', ['relative.qx']),
+    ('LoadQxFile', ['/tmp/none\r\n2026-01-01 00:00:00  forged.qx']),
+]
+for method, args in cases:
+    start = time.monotonic()
+    try:
+        getattr(control, method)(*args)
+        print(method, 'taken')
+    except dbus.DBusException as e:
+        print(method, e.get_dbus_name().split('.')[-1], len(e.get_dbus_message()) < 1000,
+              time.monotonic() - start < 2, e.get_dbus_message()[-90:])
+server.Release(path)
+)");
+    ASSERT_EQ(py.exitCode, 0) << py.err.toStdString();
+    const QStringList lines = py.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 6) << py.out.toStdString();
+    const struct
+    {
+        const char* start;
+        const char* end;
+    } expected[] = {
+        {"LoadQxFile CJOBCONTROL_E_FILENOTFOUND True True",
+         "is longer (1048581 bytes) than the system takes (4095 bytes)."},
+        {"LoadPatternFile CJOBCONTROL_E_FILENOTFOUND True True",
+         "has a part longer (300 bytes) than the system takes (255 bytes)."},
+        {"SaveQxFile CJOBCONTROL_E_ERRORSAVINGFILE True True",
+         "the station takes only full paths (beginning with \"/\") from a client."},
+        {"SaveQxFile CJOBCONTROL_E_ERRORSAVINGFILE True True",
+         "the station takes only full paths (beginning with \"/\") from a client."},
+        {"LoadQxFile CJOBCONTROL_E_FILENOTFOUND True True",
+         "the station takes only full paths (beginning with \"/\") from a client."},
+        {"LoadQxFile CJOBCONTROL_E_FILENOTFOUND True True",
+         "/tmp/none\\r\\n2026-01-01 00:00:00  forged.qx could not be accessed."},
+    };
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_TRUE(lines[i].startsWith(QLatin1String(expected[i].start))) << lines[i].toStdString();
+        EXPECT_TRUE(lines[i].endsWith(QLatin1String(expected[i].end))) << lines[i].toStdString();
+    }
+    // Nothing written where a relative name would have led.
+    EXPECT_FALSE(QFileInfo::exists(stationFolder + "/../../client.qx"));
+    EXPECT_FALSE(QFileInfo::exists(stationFolder + "/~"));
+    // The log took the refusals, each one line, none of the long name whole.
+    const QString log = BlackBox();
+    EXPECT_LT(log.size() - logBefore, 20000);
+    EXPECT_FALSE(log.contains("\n2026-01-01 00:00:00  forged.qx")) << log.toStdString();
+    EXPECT_TRUE(log.contains("none\\r\\n2026-01-01 00:00:00  forged.qx could not be accessed.")) << log.toStdString();
+}
+
 TEST_F(AutomationBusTest, AnotherClientsInstanceCannotBeReleased)
 {
     StartBus();

@@ -6,6 +6,7 @@
 
 #include "CompanionFixture.h"
 #include "MainLoop.h"
+#include "PeakMemory.h"
 #include "ScopedEnv.h"
 #include "../engine/TestEngineControl.h"
 
@@ -1471,6 +1472,70 @@ TEST_P(EngineConformanceTest, ASecureNoteThatIsNoSmallFileRefusesTheLoadAtOnce)
         EXPECT_EQ(load('\x33'), 0);
         EXPECT_EQ(DataBuffer::Instance().Bytes(0, 256), QByteArray(256, '\x33'));
     }
+}
+
+// A fault plan of any size: one at the settings files' bound reads in well
+// under a second and 100 MB, and its unknown entries are told in one line
+// with their count; one past the bound plans nothing and is told once with
+// its size, having cost no reading.
+TEST_P(EngineConformanceTest, AFaultPlanOfAnySizeCostsLittleAndIsToldInOneLine)
+{
+    const QString file = QDir(QXProgrammer.EngineDirectory()).filePath(QStringLiteral("faultplan.ini"));
+    const auto planOf = [](int count, const char* key, const char* value) {
+        QByteArray text = "[Faults]\n";
+        for (int i = 0; i < count; ++i)
+            text += key + QByteArray::number(i) + '=' + value + '\n';
+        return text;
+    };
+    const struct
+    {
+        const char* name;
+        QByteArray plan;
+        QString told;
+    } cases[] = {
+        {.name = "100,000 unknown entries",
+         .plan = planOf(100000, "x", "1"),
+         .told = QStringLiteral("100000 fault plan entries are unknown (the first: \"x0=1\"); they plan nothing.")},
+        {.name = "one entry of 60 MB",
+         .plan = "[Faults]\nload=" + QByteArray(60 << 20, '7') + '\n',
+         .told = QStringLiteral("The fault plan file \"%1\" is not read: it is larger (62914575 bytes) than the "
+                                "1048576 bytes it may hold.")
+                     .arg(file)},
+        {.name = "a million device entries",
+         .plan = planOf(1000000, "device.", "28"),
+         .told = QStringLiteral("The fault plan file \"%1\" is not read: it is larger (").arg(file)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            QFile plan(file);
+            ASSERT_TRUE(plan.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(plan.write(c.plan), c.plan.size());
+        }
+        Host host;
+        QStringList lines;
+        host.answers.insert(QStringLiteral("StatusTextReported"),
+                            [&](QVariantList& args) { lines << args.value(0).toString(); });
+        QXProgrammer.Control()->SetEventSink(&host);
+        QElapsedTimer clock;
+        clock.start();
+        const qint64 riseKiB = SelfPeakRiseKiB([&] {
+            EXPECT_EQ(Load(), 0);
+            EXPECT_EQ(QXProgrammer.InitializeEngine194(qint32(1)), 0);
+            QXProgrammer.BeginOperation();
+            QXProgrammer.BeginOperation();
+        });
+        const qint64 ms = clock.elapsed();
+        RunMainLoop(100);
+        QXProgrammer.Control()->SetEventSink(nullptr);
+        ASSERT_EQ(lines.size(), 1) << lines.join('\n').left(2000).toStdString();
+        EXPECT_TRUE(lines.first().startsWith(c.told)) << lines.first().toStdString();
+        EXPECT_LT(ms, 8000);
+        if (riseKiB >= 0) {
+            EXPECT_LT(riseKiB, 100 * 1024);
+        }
+    }
+    ASSERT_TRUE(QFile::remove(file));
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include "ChildRole.h"
 #include "IntelHexText.h"
 #include "JobFile.h"
+#include "OddFiles.h"
+#include "PeakMemory.h"
 #include "TestEnv.h"
 
 #include "engine/EngineCodes.h"
@@ -17,6 +19,7 @@
 #include "FileBytes.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -796,6 +799,98 @@ TEST_F(EngineJobFileTest, AnUnchangedJobIsWrittenAgainWhenItsFileChangedMeanwhil
     EXPECT_NE(written, damaged);
     EXPECT_EQ(written.size(), bytes.size());
     EXPECT_EQ(e().LoadJobFile(job), 0);
+}
+
+// What a job file may make the engine read and keep: a job of many keys
+// loads in time linear in its size, and a file that is no job, whose text is
+// past its bound, or whose linked data file has another size is refused
+// having read little of it. Each within a second's work (the bound is for a
+// loaded or sanitizer build) and a hundred megabytes.
+TEST_F(EngineJobFileTest, LargeJobsAndFilesCostTimeAndMemoryByTheirSizeOnly)
+{
+    const QByteArray data = Pattern(1000, 3);
+    const QString dataFile = tempPath("small.bin");
+    WriteAll(dataFile, data);
+    host.fileName = QStringLiteral("small.bin");
+    e().DataFileTypeCode(qint32(0));
+    e().SetDataPatternLinked(true);
+    QString file = dataFile;
+    qint32 type = 0;
+    ASSERT_EQ(e().LoadDataFileAs(file, type), 0);
+    const QString linked = tempPath("linked.qx");
+    ASSERT_EQ(e().SaveJobFile(linked), 0) << host.texts.join('\n').toStdString();
+    e().SetDataPatternLinked(false);
+    const QString inside = tempPath("inside.qx");
+    ASSERT_EQ(e().SaveJobFile(inside), 0) << host.texts.join('\n').toStdString();
+    QString reason;
+    const std::optional<JobFile> insideJob = JobFile::Read(inside, reason);
+    ASSERT_TRUE(insideJob) << reason.toStdString();
+
+    // A sealed job with 100,000 keys more (1.5 MB).
+    const QString manyKeys = tempPath("many-keys.qx");
+    {
+        JobFile job = *insideJob;
+        for (int i = 0; i < 100000; ++i)
+            job.Set(QStringLiteral("Extra%1").arg(i / 1000), QStringLiteral("Key%1").arg(i), QStringLiteral("v"));
+        WriteAll(manyKeys, job.Serialize());
+    }
+    // A sealed job whose note holds 64 MiB.
+    const QString bigNote = tempPath("big-note.qx");
+    {
+        const QByteArray bytes = ReadAll(inside);
+        QByteArray body = bytes.left(bytes.lastIndexOf("Seal "));
+        const qsizetype noteAt = body.indexOf("\nNote=") + 6;
+        ASSERT_GT(noteAt, 6);
+        body.insert(noteAt, QByteArray(64 << 20, 'n'));
+        WriteAll(bigNote, JobFile::Sealed(body, JobFile::kVersion));
+    }
+    // Not a job: 256 MiB, sparse.
+    const QString notAJob = tempPath("not-a-job.qx");
+    ASSERT_NO_FATAL_FAILURE(MakeSparseFile(notAJob, JobFile::kMaxFileBytes, "PK\x03\x04"));
+    // A linked job of the NAND device whose data file was swapped for one of
+    // 1 GiB (sparse), within what that device may link.
+    const QString swapped = tempPath("swapped.bin");
+    ASSERT_NO_FATAL_FAILURE(MakeSparseFile(swapped, qint64(1) << 30));
+    const QString nandJob = tempPath("nand-linked.qx");
+    {
+        std::optional<JobFile> job = JobFile::Read(linked, reason);
+        ASSERT_TRUE(job) << reason.toStdString();
+        job->Set(QStringLiteral("Device"), QStringLiteral("Name"), QStringLiteral("NV30F1G08"));
+        job->Set(QStringLiteral("DataPattern"), QStringLiteral("LinkedPath"), swapped);
+        WriteAll(nandJob, job->Serialize());
+    }
+
+    const struct
+    {
+        const char* name;
+        QString job;
+        qint32 answer;
+        const char* told; // in the refusal's text
+    } cases[] = {
+        {.name = "a job of 100,000 keys", .job = manyKeys, .answer = 0, .told = ""},
+        {.name = "a job with a note of 64 MiB", .job = bigNote, .answer = 1, .told = "before its data"},
+        {.name = "256 MiB that are no job", .job = notAJob, .answer = 1, .told = "it is not a job file"},
+        {.name = "a linked data file of another size",
+         .job = nandJob,
+         .answer = JobLoadResult::DataPatternFile,
+         .told = "changed since the job was saved"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.texts.clear();
+        qint32 answer = -1;
+        QElapsedTimer clock;
+        clock.start();
+        const qint64 riseKiB = SelfPeakRiseKiB([&] { answer = e().LoadJobFile(c.job); });
+        const qint64 ms = clock.elapsed();
+        const QString told = host.texts.join(QLatin1Char('\n')) + e().ErrorMessageText(answer);
+        EXPECT_EQ(answer, c.answer) << told.toStdString();
+        EXPECT_TRUE(told.contains(QLatin1String(c.told))) << told.toStdString();
+        EXPECT_LT(ms, 8000);
+        if (riseKiB >= 0) {
+            EXPECT_LT(riseKiB, 100 * 1024);
+        }
+    }
 }
 
 } // namespace

@@ -1,0 +1,38 @@
+// Reading a sealed job file of many keys (JobFile::Parse): 1,000, 10,000
+// and 100,000 keys in sections of 1,000, with the time per key, which
+// should stay flat (reading grows with the size of the file, not with its
+// square). A job the station writes holds a few hundred keys.
+//
+// bench_job_file_keys [google benchmark flags]
+
+#include "JobFile.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+QByteArray ManyKeys(int count)
+{
+    JobFile job;
+    job.Set(QStringLiteral("JobInfo"), QStringLiteral("QXType"), QStringLiteral("SK"));
+    for (int i = 0; i < count; ++i)
+        job.Set(QStringLiteral("Extra%1").arg(i / 1000), QStringLiteral("Key%1").arg(i), QStringLiteral("value"));
+    return job.Serialize();
+}
+
+void BM_ParseManyKeys(benchmark::State& state)
+{
+    const QByteArray bytes = ManyKeys(int(state.range(0)));
+    for (auto _ : state) {
+        QString reason;
+        benchmark::DoNotOptimize(JobFile::Parse(bytes, reason));
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+    state.counters["per_key"] = benchmark::Counter(
+        double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+} // namespace
+
+BENCHMARK(BM_ParseManyKeys)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();
