@@ -1,7 +1,8 @@
 // Reading a sealed job file of many keys (JobFile::Parse): 1,000, 10,000
-// and 100,000 keys in sections of 1,000, with the time per key, which
-// should stay flat (reading grows with the size of the file, not with its
-// square). A job the station writes holds a few hundred keys.
+// and 100,000 keys in one section, and as many sections of one key each,
+// with the time per key, which should stay flat (reading grows with the
+// size of the file, not with its square). A job the station writes holds a
+// few hundred keys.
 //
 // bench_job_file_keys [google benchmark flags]
 
@@ -11,18 +12,18 @@
 
 namespace {
 
-QByteArray ManyKeys(int count)
+QByteArray ManyKeys(int count, int perSection)
 {
     JobFile job;
     job.Set(QStringLiteral("JobInfo"), QStringLiteral("QXType"), QStringLiteral("SK"));
     for (int i = 0; i < count; ++i)
-        job.Set(QStringLiteral("Extra%1").arg(i / 1000), QStringLiteral("Key%1").arg(i), QStringLiteral("value"));
+        job.Set(QStringLiteral("Extra%1").arg(i / perSection), QStringLiteral("Key%1").arg(i), QStringLiteral("value"));
     return job.Serialize();
 }
 
-void BM_ParseManyKeys(benchmark::State& state)
+void Parse(benchmark::State& state, int perSection)
 {
-    const QByteArray bytes = ManyKeys(int(state.range(0)));
+    const QByteArray bytes = ManyKeys(int(state.range(0)), perSection);
     for (auto _ : state) {
         QString reason;
         benchmark::DoNotOptimize(JobFile::Parse(bytes, reason));
@@ -32,7 +33,18 @@ void BM_ParseManyKeys(benchmark::State& state)
         double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+void BM_ParseKeysOfOneSection(benchmark::State& state)
+{
+    Parse(state, int(state.range(0)));
+}
+
+void BM_ParseSectionsOfOneKey(benchmark::State& state)
+{
+    Parse(state, 1);
+}
+
 } // namespace
 
-BENCHMARK(BM_ParseManyKeys)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseKeysOfOneSection)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseSectionsOfOneKey)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

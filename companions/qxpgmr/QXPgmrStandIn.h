@@ -214,6 +214,9 @@ private:
     void resizeSites();
     void readRunPlan(bool atLoad);
     void tellPlanNotes();
+    // Notes of plan entries not told yet: one or many (the texts' %1 is an
+    // entry, or the count and %2 the first entry).
+    void notePlanEntries(const QStringList& entries, const char* one, const char* many);
     // Throws the planned automation error when the plan makes this call fail.
     void failIfPlanned(const QString& member);
     RunOptions committedOptions() const;

@@ -234,18 +234,34 @@ void QXPgmrStandIn::resizeSites()
 
 namespace {
 
-// Entries of one kind told in one line: one by its text, many by their
-// count and the first of them in name order, each cut and escaped, so a
-// plan of any size gives one line a reader takes in.
-QString EntriesNote(const QStringList& entries, const char* one, const char* many)
-{
-    const QString first = *std::min_element(entries.cbegin(), entries.cend());
-    const QString shown = logtext::Name(first, 200);
-    return entries.size() == 1 ? QString::fromLatin1(one).arg(shown)
-                               : QString::fromLatin1(many).arg(entries.size()).arg(shown);
-}
+// Up to this many new entries of one kind are told one by one; more are
+// told in one line with their count, so a plan of any size gives a reader a
+// few lines.
+constexpr qsizetype kEntriesToldByName = 10;
 
 } // namespace
+
+void QXPgmrStandIn::notePlanEntries(const QStringList& entries, const char* one, const char* many)
+{
+    QStringList fresh;
+    for (const QString& entry : entries)
+        if (!m_reportedEntries.contains(entry))
+            fresh << entry;
+    if (fresh.isEmpty())
+        return;
+    // An entry is shown as a line shows a name: cut and escaped.
+    const auto shown = [](const QString& entry) { return logtext::Name(entry, 200); };
+    if (fresh.size() <= kEntriesToldByName) {
+        for (const QString& entry : fresh)
+            m_planNotes.insert(entry, QString::fromLatin1(one).arg(shown(entry)));
+        return;
+    }
+    const QString first = *std::min_element(fresh.cbegin(), fresh.cend());
+    const QString note = QString::fromLatin1(many).arg(fresh.size()).arg(shown(first));
+    m_planNotes.insert(note, note);
+    for (const QString& entry : fresh)
+        m_reportedEntries.insert(entry);
+}
 
 void QXPgmrStandIn::readRunPlan(bool atLoad)
 {
@@ -271,18 +287,10 @@ void QXPgmrStandIn::readRunPlan(bool atLoad)
         for (PlannedChange* change : {&m_moduleChange, &m_reset, &m_portChange})
             change->pending = m_plan.*(change->delayMs) >= 0;
     }
-    if (!m_readPlan.unreadable.isEmpty()) {
-        const QString note =
-            EntriesNote(m_readPlan.unreadable, "The fault plan entry \"%1\" cannot be read; it plans nothing.",
-                        "%1 fault plan entries cannot be read (the first: \"%2\"); they plan nothing.");
-        m_planNotes.insert(note, note);
-    }
-    if (!m_readPlan.unknown.isEmpty()) {
-        const QString note =
-            EntriesNote(m_readPlan.unknown, "The fault plan entry \"%1\" is unknown; it plans nothing.",
-                        "%1 fault plan entries are unknown (the first: \"%2\"); they plan nothing.");
-        m_planNotes.insert(note, note);
-    }
+    notePlanEntries(m_readPlan.unreadable, "The fault plan entry \"%1\" cannot be read; it plans nothing.",
+                    "%1 fault plan entries cannot be read (the first: \"%2\"); they plan nothing.");
+    notePlanEntries(m_readPlan.unknown, "The fault plan entry \"%1\" is unknown; it plans nothing.",
+                    "%1 fault plan entries are unknown (the first: \"%2\"); they plan nothing.");
     // The database loads while the station starts: its notes wait for its
     // status list (InitializeEngine194 or SetGuiReady).
     if (!atLoad || m_guiReady)

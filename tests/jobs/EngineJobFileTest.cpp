@@ -826,12 +826,14 @@ TEST_F(EngineJobFileTest, LargeJobsAndFilesCostTimeAndMemoryByTheirSizeOnly)
     const std::optional<JobFile> insideJob = JobFile::Read(inside, reason);
     ASSERT_TRUE(insideJob) << reason.toStdString();
 
-    // A sealed job with 100,000 keys more (1.5 MB).
+    // A sealed job with 100,000 keys more (about 2 MB): half of them in one
+    // section, half in sections of one key each.
     const QString manyKeys = tempPath("many-keys.qx");
     {
         JobFile job = *insideJob;
         for (int i = 0; i < 100000; ++i)
-            job.Set(QStringLiteral("Extra%1").arg(i / 1000), QStringLiteral("Key%1").arg(i), QStringLiteral("v"));
+            job.Set(i % 2 ? QStringLiteral("Extra") : QStringLiteral("Extra%1").arg(i), QStringLiteral("Key%1").arg(i),
+                    QStringLiteral("v"));
         WriteAll(manyKeys, job.Serialize());
     }
     // A sealed job whose note holds 64 MiB.
