@@ -88,6 +88,24 @@ TEST_F(StationFaultsTest, AFullStatusListIsClearedBeforeTheNextLine)
     EXPECT_EQ(window->cboStatus->currentRow(), 0);
 }
 
+// A status line carrying a name of any length is cut to a length a reader
+// takes in, in the list and in the log alike; a shorter one stays whole.
+TEST_F(StationFaultsTest, AStatusLineOfAnyLengthIsCutToAReadableOne)
+{
+    const QString longName = QStringLiteral("/tmp/") + QString(8 << 20, QLatin1Char('a'));
+    window->AddStatusTextLine(QStringLiteral("Loading ") + longName + QStringLiteral("..."));
+    const QString shown = window->cboStatus->item(0)->text();
+    EXPECT_LE(shown.size(), 2100);
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("… (8388624 characters)"))) << shown.right(60).toStdString();
+    const QString log = BlackBox();
+    EXPECT_LT(log.size(), 10000);
+    EXPECT_TRUE(log.contains(shown)) << log.right(200).toStdString();
+
+    const QString whole = QStringLiteral("Loading ") + QString(1900, QLatin1Char('b')) + QStringLiteral("...");
+    window->AddStatusTextLine(whole);
+    EXPECT_EQ(window->cboStatus->item(1)->text(), whole);
+}
+
 // Counts the engine reports for the sites and for the sets mode's lists: one
 // outside what the station can show counts as one, with one line in the
 // black-box log, however often it is read.
