@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QSignalSpy>
+#include <limits>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -355,6 +356,26 @@ TEST_F(AutomationClassesTest, InOperatorModeTheHandlersJobSaveIsRefusedAndLoadsA
         EXPECT_EQ(done.at(0).at(0).toInt(), 0);
         EXPECT_EQ(station.runs, 1);
     }
+}
+
+// The arbiter counts sockets from 1, 0 naming none: a client's site whose
+// socket number is past what a Long holds names none, and nothing overflows.
+TEST_F(AutomationClassesTest, ASitePastTheArbitersRangeNamesNoSocket)
+{
+    CQxProgrammer programmer;
+    QSignalSpy done(&programmer, &CQxProgrammer::NotifyJobComplete);
+    station.results = {0};
+    station.duringRun = [&] {
+        programmer.DevicePlaced(std::numeric_limits<int>::max());
+        programmer.DevicePicked(std::numeric_limits<int>::max());
+        programmer.DevicePlaced(std::numeric_limits<int>::max() - 1);
+        Pump();
+    };
+    programmer.BeginJob(1, jobFile());
+    Pump();
+    ASSERT_EQ(done.count(), 1);
+    EXPECT_EQ(station.arbiter,
+              (QStringList{"NotifyDevicePlaced(0)", "NotifyDevicePicked(0)", "NotifyDevicePlaced(2147483647)"}));
 }
 
 TEST_F(AutomationClassesTest, AJobRunsAgainOn153AndRefusesASecondJob)
