@@ -1,5 +1,6 @@
 // Reading a sealed job file of many keys (JobFile::Parse): 1,000, 10,000
-// and 100,000 keys in one section, and as many sections of one key each,
+// and 100,000 keys in one section, and sections of one key each (up to
+// 60,000, about the most the bound of a job's text lets it hold),
 // with the time per key, which should stay flat (reading grows with the
 // size of the file, not with its square). A job the station writes holds a
 // few hundred keys.
@@ -26,7 +27,10 @@ void Parse(benchmark::State& state, int perSection)
     const QByteArray bytes = ManyKeys(int(state.range(0)), perSection);
     for (auto _ : state) {
         QString reason;
-        benchmark::DoNotOptimize(JobFile::Parse(bytes, reason));
+        if (!JobFile::Parse(bytes, reason)) {
+            state.SkipWithError(qPrintable(reason));
+            break;
+        }
     }
     state.SetBytesProcessed(state.iterations() * bytes.size());
     state.counters["per_key"] = benchmark::Counter(
@@ -46,5 +50,6 @@ void BM_ParseSectionsOfOneKey(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_ParseKeysOfOneSection)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ParseSectionsOfOneKey)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+// 60,000 such sections are about the most a job's text holds.
+BENCHMARK(BM_ParseSectionsOfOneKey)->Arg(1000)->Arg(10000)->Arg(60000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -104,6 +104,28 @@ const JobFile::Section* JobFile::find(const QString& name) const
     return at == m_sectionIndex.cend() ? nullptr : &m_sections.at(*at);
 }
 
+qsizetype JobFile::Section::indexOf(const QString& key) const
+{
+    if (entries.size() <= kSearchedKeys) {
+        for (qsizetype i = 0; i < entries.size(); ++i)
+            if (entries.at(i).key == key)
+                return i;
+        return -1;
+    }
+    return keys.value(key, -1);
+}
+
+void JobFile::Section::append(const QString& key, const QString& value)
+{
+    entries.append(Entry{key, value});
+    if (entries.size() == kSearchedKeys + 1) {
+        for (qsizetype i = 0; i < entries.size(); ++i)
+            keys.insert(entries.at(i).key, i);
+    } else if (entries.size() > kSearchedKeys + 1) {
+        keys.insert(key, entries.size() - 1);
+    }
+}
+
 JobFile::Section& JobFile::section(const QString& name)
 {
     if (Section* s = find(name))
@@ -121,13 +143,11 @@ bool JobFile::KeyReadsBack(const QString& key)
 void JobFile::Set(const QString& sectionName, const QString& key, const QString& value)
 {
     Section& s = section(sectionName);
-    const auto at = s.keys.constFind(key);
-    if (at != s.keys.cend()) {
-        s.entries[*at].value = value;
+    if (const qsizetype at = s.indexOf(key); at >= 0) {
+        s.entries[at].value = value;
         return;
     }
-    s.keys.insert(key, s.entries.size());
-    s.entries.append(Entry{key, value});
+    s.append(key, value);
 }
 
 bool JobFile::SetFirst(const QString& sectionName, const QString& key, const QString& value)
@@ -141,9 +161,8 @@ bool JobFile::SetFirst(const QString& sectionName, const QString& key, const QSt
 std::optional<QString> JobFile::Value(const QString& sectionName, const QString& key) const
 {
     if (const Section* s = find(sectionName)) {
-        const auto at = s->keys.constFind(key);
-        if (at != s->keys.cend())
-            return s->entries.at(*at).value;
+        if (const qsizetype at = s->indexOf(key); at >= 0)
+            return s->entries.at(at).value;
     }
     return std::nullopt;
 }
@@ -413,10 +432,9 @@ std::optional<JobFile> JobFile::Parse(const QByteArray& bytes, QString& reason)
         const std::optional<QString> value = Unescape(text.mid(equals + 1));
         if (!key || !value)
             return refuse(QStringLiteral("a value is damaged"));
-        if (current->keys.contains(*key))
+        if (current->indexOf(*key) >= 0)
             return refuse(QStringLiteral("a key is doubled"));
-        current->keys.insert(*key, current->entries.size());
-        current->entries.append(Entry{*key, *value});
+        current->append(*key, *value);
     }
     return job;
 }

@@ -62,7 +62,7 @@ public:
     // The most its text (everything before the data block) may hold: a job
     // the station writes holds a few KiB, and a text of this size reads in
     // well under a second and a hundred megabytes.
-    static constexpr qint64 kMaxTextBytes = qint64(4) << 20;
+    static constexpr qint64 kMaxTextBytes = qint64(2) << 20;
     // The file at path; an unreadable file is refused like a damaged one,
     // and so is anything but a regular file within kMaxFileBytes. Its head
     // and the size of its text are looked at before the rest is read.
@@ -97,13 +97,18 @@ private:
         QString key;
         QString value;
     };
-    // Where each key and each section stands, so that a file of many keys
-    // reads in time linear in its size.
+    // Where each section stands, and in a section of more than a few keys
+    // where each key stands, so that a file of many keys reads in time
+    // linear in its size; a small section is searched (an index of its own
+    // would cost each of many small sections far more than its keys).
     struct Section
     {
         QString name;
         QList<Entry> entries;
-        QHash<QString, qsizetype> keys;
+        QHash<QString, qsizetype> keys; // built past kSearchedKeys
+        static constexpr qsizetype kSearchedKeys = 16;
+        qsizetype indexOf(const QString& key) const;
+        void append(const QString& key, const QString& value);
     };
     Section* find(const QString& name);
     const Section* find(const QString& name) const;

@@ -836,6 +836,19 @@ TEST_F(EngineJobFileTest, LargeJobsAndFilesCostTimeAndMemoryByTheirSizeOnly)
                     QStringLiteral("v"));
         WriteAll(manyKeys, job.Serialize());
     }
+    // A sealed job whose text is at its bound, in sections of one key each
+    // (the most entries the bound lets a text hold).
+    const QString textAtBound = tempPath("text-at-bound.qx");
+    {
+        JobFile job = *insideJob;
+        qint64 text = ReadAll(inside).indexOf("\nData ");
+        for (int i = 0; text < JobFile::kMaxTextBytes - 100; ++i) {
+            const QString section = QStringLiteral("S%1").arg(i);
+            job.Set(section, QStringLiteral("k"), QStringLiteral("v"));
+            text += section.size() + 7;
+        }
+        WriteAll(textAtBound, job.Serialize());
+    }
     // A sealed job whose note holds 64 MiB.
     const QString bigNote = tempPath("big-note.qx");
     {
@@ -870,6 +883,7 @@ TEST_F(EngineJobFileTest, LargeJobsAndFilesCostTimeAndMemoryByTheirSizeOnly)
         const char* told; // in the refusal's text
     } cases[] = {
         {.name = "a job of 100,000 keys", .job = manyKeys, .answer = 0, .told = ""},
+        {.name = "a job whose text is at its bound", .job = textAtBound, .answer = 0, .told = ""},
         {.name = "a job with a note of 64 MiB", .job = bigNote, .answer = 1, .told = "before its data"},
         {.name = "256 MiB that are no job", .job = notAJob, .answer = 1, .told = "it is not a job file"},
         {.name = "a linked data file of another size",
