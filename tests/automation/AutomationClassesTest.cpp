@@ -358,6 +358,32 @@ TEST_F(AutomationClassesTest, InOperatorModeTheHandlersJobSaveIsRefusedAndLoadsA
     }
 }
 
+// BeginJob's job file is named as every client's file is: a relative name
+// or one past the system's bounds is refused before the job is queued.
+TEST_F(AutomationClassesTest, BeginJobTakesOnlyAFullPathItsSystemTakes)
+{
+    CQxProgrammer programmer;
+    QSignalSpy done(&programmer, &CQxProgrammer::NotifyJobComplete);
+    for (const QString& file : {QStringLiteral("job.qx"), QStringLiteral("~/job.qx"),
+                                QStringLiteral("/tmp/") + QString(5000, QLatin1Char('j'))}) {
+        SCOPED_TRACE(file.left(40).toStdString());
+        programmer.BeginJob(1, file);
+        ASSERT_TRUE(programmer.LastError());
+        EXPECT_EQ(programmer.LastError()->name, "com.corvane.Tarvo.Error.CJOBCONTROL_E_INVALIDPARAMVALUE");
+        EXPECT_TRUE(programmer.LastError()->message.startsWith("0x80040222 CQxProgrammer: The file name "))
+            << programmer.LastError()->message.toStdString();
+        EXPECT_LT(programmer.LastError()->message.size(), 1000);
+        Pump();
+    }
+    EXPECT_EQ(done.count(), 0);
+    EXPECT_EQ(station.runs, 0);
+    // A full path is taken.
+    programmer.BeginJob(1, jobFile());
+    EXPECT_FALSE(programmer.LastError());
+    Pump();
+    EXPECT_EQ(done.count(), 1);
+}
+
 // The arbiter counts sockets from 1, 0 naming none: a client's site whose
 // socket number is past what a Long holds names none, and nothing overflows.
 TEST_F(AutomationClassesTest, ASitePastTheArbitersRangeNamesNoSocket)
