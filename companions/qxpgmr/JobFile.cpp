@@ -297,6 +297,12 @@ std::optional<JobFile> JobFile::Parse(const QByteArray& bytes, QString& reason)
         reason = QStringLiteral("it is not a job file");
         return std::nullopt;
     }
+    if (version > kVersion) {
+        reason = QStringLiteral("it was made by a newer version (job file version %1; this one reads up to version %2)")
+                     .arg(version)
+                     .arg(kVersion);
+        return std::nullopt;
+    }
     if (version != kVersion && version != kOldVersion) {
         reason = QStringLiteral("version %1 of the job file is not known").arg(version);
         return std::nullopt;
@@ -384,7 +390,7 @@ std::optional<JobFile> JobFile::Read(const QString& path, QString& reason, QByte
     QByteArray content;
     QString why;
     if (!boundedread::Read(path, kMaxFileBytes, content, why)) {
-        reason = QStringLiteral("the file cannot be read: ") + why;
+        reason = why; // the file layer's own words: "it cannot be opened (...)", "it is a FIFO", ...
         return std::nullopt;
     }
     if (bytes)
