@@ -115,7 +115,7 @@ TEST_F(CommandLineJobTest, AJobFileLoadsAndOneThatCannotBeTakenIsToldAndChangesN
         // told one, else the station's.
         const QStringList named = statusLines().filter(file);
         ASSERT_EQ(named.size(), 1) << statusLines().join('\n').toStdString();
-        EXPECT_EQ(named[0], "Failed to load " + file + ". " + QLatin1String(c.reason));
+        EXPECT_EQ(named[0].toStdString(), ("Failed to load " + file + ". " + QLatin1String(c.reason)).toStdString());
         // No job, and the device the station was left on (the damaged
         // file is a job of another device).
         EXPECT_TRUE(data().strJobName.isEmpty());

@@ -88,7 +88,7 @@ TEST_F(CommandLineActionsProcessTest, DeviceListIsWrittenAndTheProgramEndsWithou
     EXPECT_TRUE(blackBoxLog().contains("System has been shut down successfully!"));
     // The run says where the list is.
     const QString written = "The device list was written to " + engineFolder() + "/DeviceList.txt.";
-    EXPECT_EQ(r.out.trimmed(), written) << r.out.toStdString();
+    EXPECT_EQ(r.out.trimmed().toStdString(), written.toStdString());
     EXPECT_TRUE(blackBoxLog().contains(written));
 }
 
