@@ -96,6 +96,8 @@ TEST_F(OddHiveFilesProcessTest, ASettingsFileThatIsNoRegularFileStopsNoStart)
         {.name = "a link to /dev/zero", .make = MakeDevZeroLink},
         {.name = "a directory", .make = MakeDirectory},
         {.name = "a socket", .make = MakeSocket},
+        {.name = "a dangling link",
+         .make = [](const QString& path) { ASSERT_TRUE(QFile::link(path + "-gone", path)); }},
         {.name = "a link to a user's file",
          .make = [&users](const QString& path) { MakeLinkToFile(path, users, "the user's own notes\n"); }},
     };
