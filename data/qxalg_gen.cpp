@@ -63,7 +63,8 @@ private:
 class Statement
 {
 public:
-    Statement(Database& db, const char* sql) : m_db(db.handle())
+    Statement(Database& db, const char* sql)
+        : m_db(db.handle())
     {
         if (sqlite3_prepare_v2(m_db, sql, -1, &m_stmt, nullptr) != SQLITE_OK)
             throw Failure(std::string("cannot prepare: ") + sqlite3_errmsg(m_db));
@@ -166,12 +167,14 @@ void FillUp(Database& db, long long wanted)
         return;
 
     const char* copies[] = {
-        "INSERT INTO device (name, manufacturer, package, device_type, size, data_width, supports) "
-        "SELECT ?1, manufacturer, package, device_type, size, data_width, supports FROM device WHERE name = ?2",
+        // One statement over two lines (the parentheses say the joining is meant).
+        ("INSERT INTO device (name, manufacturer, package, device_type, size, data_width, supports) "
+         "SELECT ?1, manufacturer, package, device_type, size, data_width, supports FROM device WHERE name = ?2"),
         "INSERT INTO device_capability SELECT ?1, capability, value FROM device_capability WHERE device = ?2",
         "INSERT INTO device_variant SELECT ?1, kind, position, name, concurrent FROM device_variant WHERE device = ?2",
         "INSERT INTO custom_action SELECT ?1, position, name FROM custom_action WHERE device = ?2",
-        "INSERT INTO custom_procedure SELECT ?1, action, position, kind, alternatives FROM custom_procedure WHERE device = ?2",
+        "INSERT INTO custom_procedure SELECT ?1, action, position, kind, alternatives FROM custom_procedure WHERE "
+        "device = ?2",
         "INSERT INTO device_config SELECT ?1, key, value FROM device_config WHERE device = ?2",
         "INSERT INTO algorithm_parameter SELECT ?1, name, value FROM algorithm_parameter WHERE device = ?2",
     };

@@ -4,15 +4,18 @@
 # (TARVO_FUZZ_SECONDS, 15 by default) from its seed corpus (fuzz/corpus/),
 # the regression inputs among them. A finding ends the harness with the
 # input that made it, and this script fails. Prints the executions per
-# harness. The machine must be set up (scripts/setup.sh: clang).
+# harness. The machine must be set up (scripts/setup.sh: clang). Extra CMake
+# options (CI's -DTARVO_WERROR=ON) come in TARVO_CMAKE_OPTIONS, as for the
+# other builds.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${TARVO_FUZZ_BUILD:-$root/build-fuzz}"
 seconds="${TARVO_FUZZ_SECONDS:-15}"
 jobs="${TARVO_FUZZ_JOBS:-$(nproc)}"
 
+read -ra cmake_options <<<"${TARVO_CMAKE_OPTIONS:-}"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVO_FUZZ=ON \
-    -DTARVO_BUILD_TESTS=OFF -DTARVO_BUILD_BENCH=OFF >/dev/null
+    -DTARVO_BUILD_TESTS=OFF -DTARVO_BUILD_BENCH=OFF "${cmake_options[@]}" >/dev/null
 cmake --build "$build" --parallel "$jobs" --target fuzz_harnesses qxalg_db
 
 export QT_QPA_PLATFORM=offscreen

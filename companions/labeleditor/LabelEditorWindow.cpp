@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLocalServer>
@@ -14,6 +15,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -59,9 +62,18 @@ LabelEditorWindow::~LabelEditorWindow() = default;
 bool LabelEditorWindow::Listen()
 {
     const QString path = SocketPath();
-    // A socket left by an editor that did not end cleanly would block the
-    // name; a live one would not answer a second window anyway.
-    QLocalServer::removeServer(path);
+    // A socket of this user's left by an editor that did not end cleanly
+    // would block the name (a live one would not answer a second window
+    // anyway): it goes. Anything else at the name is not ours to remove.
+    struct stat st = {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) == 0) {
+        if (!S_ISSOCK(st.st_mode) || st.st_uid != ::getuid()) {
+            Say(QStringLiteral("cannot listen on %1: something that is not this editor's socket stands there")
+                    .arg(path));
+            return false;
+        }
+        QLocalServer::removeServer(path);
+    }
     m_server = new QLocalServer(this);
     if (!m_server->listen(path)) {
         Say(QStringLiteral("cannot listen on %1: %2").arg(path, m_server->errorString()));

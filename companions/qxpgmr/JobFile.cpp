@@ -319,6 +319,12 @@ int HeadVersion(QByteArrayView bytes, QString& reason)
         reason = QStringLiteral("it is not a job file");
         return 0;
     }
+    if (version > JobFile::kVersion) {
+        reason = QStringLiteral("it was made by a newer version (job file version %1; this one reads up to version %2)")
+                     .arg(version)
+                     .arg(JobFile::kVersion);
+        return 0;
+    }
     if (version != JobFile::kVersion && version != JobFile::kOldVersion) {
         reason = QStringLiteral("version %1 of the job file is not known").arg(version);
         return 0;
@@ -442,7 +448,7 @@ std::optional<JobFile> JobFile::Parse(const QByteArray& bytes, QString& reason)
 std::optional<JobFile> JobFile::Read(const QString& path, QString& reason, QByteArray* bytes)
 {
     const auto unreadable = [&](const QString& why) {
-        reason = QStringLiteral("the file cannot be read: ") + why;
+        reason = why; // the file layer's own words: "it cannot be opened (...)", "it is a FIFO", ...
         return std::nullopt;
     };
     boundedread::File file;

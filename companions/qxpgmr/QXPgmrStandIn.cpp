@@ -669,7 +669,7 @@ bool QXPgmrStandIn::chooseDevice()
     return true;
 }
 
-void QXPgmrStandIn::generateDeviceList() const
+void QXPgmrStandIn::generateDeviceList()
 {
     // "DeviceList.txt" in the engine's folder: one device a line, the fields
     // separated by tabs.
@@ -680,4 +680,7 @@ void QXPgmrStandIn::generateDeviceList() const
     QString error;
     if (!WholeFileWriter::Save(path, text, &error))
         Fail(CTL_E_PATHFILEACCESSERROR, QStringLiteral("Cannot write %1: %2.").arg(path, error));
+    // The host hears where the list is: the folder is the engine's own.
+    QVariantList log{QStringLiteral("The device list was written to %1.").arg(path)};
+    Raise(QStringLiteral("LogMessage"), log);
 }

@@ -166,7 +166,7 @@ private:
     bool selectDevice(const QString& name);
     bool chooseDevice();
     QString checksumText() const;
-    void generateDeviceList() const;
+    void generateDeviceList();
 
     // Device runs (QXPgmrStandInRuns.cpp).
     struct Site

@@ -54,6 +54,19 @@ bool IsZeroDate(const QDateTime& date)
     return !date.isValid() || date == ProgrammerClass::ZeroDate();
 }
 
+// The folder of the data patterns, with its closing "/": the loaded
+// pattern's. With none loaded, a fresh station's (the root, the stored
+// default) or one that is gone starts the browser in the user's home, as the
+// job dialogs start in the user's own folder.
+QString StartFolder(const ProgrammerClass& d)
+{
+    const QFileInfo folder(d.strFilePath);
+    const bool loaded = d.blnFileLoaded && !d.strFileName.isEmpty();
+    if (d.strFilePath.isEmpty() || (!loaded && (!folder.isDir() || folder.isRoot())))
+        return CommonDialog::HomeFolder();
+    return d.strFilePath.endsWith(QLatin1Char('/')) ? d.strFilePath : d.strFilePath + QLatin1Char('/');
+}
+
 } // namespace
 
 frmBufferLoad::frmBufferLoad(Station& station, QWidget* parent)
@@ -77,6 +90,8 @@ frmBufferLoad::frmBufferLoad(Station& station, QWidget* parent)
     oUpdateFileInfo = devicedialogs::Button(this, "oUpdateFileInfo", QStringLiteral("&Update File Info"));
     Browse = devicedialogs::Button(this, "Browse", QStringLiteral("&Browse..."));
     Browse->setToolTip(QStringLiteral("Select A File"));
+    // Focused, it takes Enter itself: Enter browses until a file is chosen.
+    Browse->setAutoDefault(true);
     LoadFileAsLabel = devicedialogs::Caption(this, "LoadFileAsLabel", QStringLiteral("Load File As:"));
     LoadFileAs = new QComboBox(this);
     LoadFileAs->setObjectName(QStringLiteral("LoadFileAs"));
@@ -193,9 +208,7 @@ void frmBufferLoad::Form_Load()
     m_lastLow = d.lngLowAddrLoad;
     m_lastHigh = d.lngHighAddrLoad;
     m_lastBuffer = d.lngBufLoadAddr;
-    m_folder = d.strFilePath.isEmpty() ? CommonDialog::HomeFolder() : d.strFilePath;
-    if (!m_folder.endsWith(QLatin1Char('/')))
-        m_folder += QLatin1Char('/');
+    m_folder = StartFolder(d);
     m_parsedLow = m_parsedHigh = m_parsedBuffer = 0;
     ShowEngineRadix();
     InitLoadControls();
@@ -210,6 +223,8 @@ void frmBufferLoad::Form_Load()
     } else {
         oFileNameText->setEnabled(true);
         oFileNameText->setReadOnly(true);
+        // Nothing can be typed into it: the focus goes past it to Browse...
+        oFileNameText->setFocusPolicy(Qt::NoFocus);
         oFileNameText->setStyleSheet(
             QStringLiteral("QLineEdit { background: palette(button); color: palette(window-text); }"));
         oUpdateFileInfo->setVisible(false);
@@ -230,8 +245,12 @@ void frmBufferLoad::showEvent(QShowEvent* event)
 
 void frmBufferLoad::Form_Activate()
 {
+    // A file just browsed is confirmed with Enter; else the operator starts
+    // by choosing one.
     if (m_browsed)
         OKButton->setFocus();
+    else if (!gbChiseloEdition)
+        Browse->setFocus();
 }
 
 void frmBufferLoad::ShowEngineRadix()
@@ -380,6 +399,10 @@ void frmBufferLoad::BrowseForDataPattern(const QString& fileName, qint32 command
 void frmBufferLoad::Browse_Click()
 {
     ShowOpenDialog(QString(), 0);
+    // A file chosen is confirmed with Enter next, as after a browse that
+    // opened the dialog.
+    if (!m_selectedPath.isEmpty() && m_selectedPath == gMainForm->dlgCommonDialog.FileName)
+        OKButton->setFocus();
 }
 
 void frmBufferLoad::EnableLoadOptions()

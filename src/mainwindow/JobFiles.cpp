@@ -244,12 +244,18 @@ bool JobFiles::KeepEngineLogLine(const QString& text)
 QString JobFiles::TakeEngineReason(const QString& file)
 {
     QStringList reasons;
-    const QString named = QStringLiteral("The job ") + file + QStringLiteral(" was not loaded: ");
+    // The refusal names the file already: the engine's words that name it
+    // again give way to the reason alone.
+    const QString named[] = {QStringLiteral("The job ") + file + QStringLiteral(" was not loaded: "),
+                             QStringLiteral("The Sealbook file was not opened: ")};
     for (QString line : std::as_const(m_engineLines)) {
-        if (line.startsWith(named)) {
-            line = line.mid(named.size());
+        for (const QString& prefix : named) {
+            if (!line.startsWith(prefix))
+                continue;
+            line = line.mid(prefix.size());
             if (!line.isEmpty())
                 line[0] = line[0].toUpper();
+            break;
         }
         reasons << line;
     }
@@ -331,6 +337,7 @@ qint32 JobFiles::LoadWholeJob(const QString& given)
         m_host.RefreshOperationWindow(Refresh::OperationSetting);
         UnlockWindow(WindowParts::All);
         Try([&] { QXProgrammer.RunOption60(runOption); });
+        m_jobBackup.clear();
         if (!loaded.isEmpty() && !TakeOlderAsItIs())
             SKConversionPrompt(backedUp);
     }
@@ -338,8 +345,16 @@ qint32 JobFiles::LoadWholeJob(const QString& given)
 
     // The job is saved again at once, silently; not in operator mode, which
     // writes no job file, and not over an older file whose backup failed.
-    if (!loaded.isEmpty() && backedUp && !m_load.operatorMode)
+    if (!loaded.isEmpty() && backedUp && !m_load.operatorMode) {
+        const QString backup = std::exchange(m_jobBackup, QString());
         SilentJobSave();
+        // That save converted an older job: its box spoke of a later Save,
+        // so the station says it is done, and where the older file is kept.
+        if (!backup.isEmpty() && !bSKJobNeedsSave)
+            m_host.StatusLine(QStringLiteral("The Sealbook file ") + loaded
+                              + QStringLiteral(" was converted to the current version; the older version is kept in ")
+                              + backup + QLatin1Char('.'));
+    }
     return result;
 }
 
@@ -358,11 +373,15 @@ qint32 JobFiles::LoadNamedAtStart(const QString& file)
     if (type != QLatin1String("SK"))
         CloseJobFile();
     if (opened != 0) {
-        const QFileInfo info(file);
-        TellRefusal(file,
-                    info.isFile() && info.isReadable()
-                        ? QStringLiteral("It is not a job file or the file is corrupted (%1).").arg(opened)
-                        : QStringLiteral("The file cannot be opened."));
+        // One cause: the engine's, when it told one; else the station's own.
+        QString reason = TakeEngineReason(file);
+        if (reason.isEmpty()) {
+            const QFileInfo info(file);
+            reason = info.isFile() && info.isReadable()
+                ? QStringLiteral("It is not a job file or the file is corrupted (%1).").arg(opened)
+                : QStringLiteral("The file cannot be opened.");
+        }
+        TellRefusal(file, reason);
         return opened;
     }
     if (type == QLatin1String("SKAuto")) {
@@ -1024,6 +1043,8 @@ void JobFiles::BackUpOlderSKFiles(bool& ok)
         if (!sOldSKJobFile.isEmpty())
             BackUpFile(sOldSKJobFile, m_oldJobBytes, backedUp);
         failed = !backedUp;
+        if (backedUp)
+            m_jobBackup = jobbackups::MakeBackupName(sOldSKJobFile);
     }
     if (bOldSKAutoFile && !failed) {
         failed = true;

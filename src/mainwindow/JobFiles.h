@@ -292,6 +292,8 @@ private:
     // The bytes of the older files pending conversion, as their load read them.
     QByteArray m_oldJobBytes;
     QByteArray m_oldAutoBytes;
+    // The backup of the older job file this load keeps, once it is there.
+    QString m_jobBackup;
     QByteArray LoadedFileBytes();
     void RememberOlderJob(const QString& file);
     // No older file pending: flags and bytes dropped together.

@@ -613,11 +613,13 @@ void frmMain::ExecCmdLnArgGenerateDeviceList()
     frmP->btnStop->setEnabled(true);
     Try([&] { ApplyDefaultConfiguration(false); });
     QString failure;
+    m_engineLogToStdout = true;
     try {
         QXProgrammer.GenerateDeviceList();
     } catch (const AutomationError& e) {
         failure = e.Description().isEmpty() ? QStringLiteral("error %1").arg(e.Number()) : e.Description();
     }
+    m_engineLogToStdout = false;
     EnableGui(true);
     // The window closes either way; a list that was not written must not
     // pass for a finished run, so it is logged, told on stderr and the

@@ -572,6 +572,9 @@ private:
     bool m_loaded = false;
     bool m_unloaded = false;
     bool m_commandLineActionFailed = false;
+    // While the engine writes its device list for "-GenerateDeviceList", its
+    // log lines (where it wrote the list) go to stdout too.
+    bool m_engineLogToStdout = false;
     // Command-line values refused before the status lines could be written.
     QStringList m_refusedCommandLine;
     bool m_operationUnloaded = false;

@@ -649,6 +649,10 @@ void frmMain::QXProgrammer_LogMessage(const QString& text)
     if (m_jobFiles && m_jobFiles->KeepEngineLogLine(text))
         return;
     WriteLogInfo(text, true);
+    if (m_engineLogToStdout) {
+        std::fprintf(stdout, "%s\n", qPrintable(text));
+        std::fflush(stdout);
+    }
 }
 
 void frmMain::QXProgrammer_JobSettingText60(QString& text)

@@ -127,9 +127,14 @@ StartMode GetStartMode()
 SingleInstance::SingleInstance(const QString& name, const QString& lockFolder)
 {
     QString folder = lockFolder.isEmpty() ? qEnvironmentVariable("XDG_RUNTIME_DIR") : lockFolder;
-    if (lockFolder.isEmpty() && (folder.isEmpty() || !QFileInfo(folder).isDir()))
+    QString file = name;
+    if (lockFolder.isEmpty() && (folder.isEmpty() || !QFileInfo(folder).isDir())) {
+        // The temporary folder is every user's: the lock is this user's
+        // alone, so another user's station never stops this one.
         folder = QDir::tempPath();
-    m_path = QDir(folder).filePath(name + QStringLiteral(".lock"));
+        file += u'-' + QString::number(::getuid());
+    }
+    m_path = QDir(folder).filePath(file + QStringLiteral(".lock"));
 }
 
 SingleInstance::~SingleInstance() = default;

@@ -52,8 +52,9 @@ QString RawCommandLine(); // of this process (QCoreApplication::arguments)
 StartMode GetStartMode(const QStringList& arguments);
 StartMode GetStartMode();
 
-// The single-instance lock: a lock file in $XDG_RUNTIME_DIR (or the temp
-// folder), or in the folder given. A lock left by a process that died is
+// The single-instance lock: a lock file in $XDG_RUNTIME_DIR ("<name>.lock";
+// without it, "<name>-<uid>.lock" in the temp folder, shared by every user),
+// or in the folder given. A lock left by a process that died is
 // taken over.
 class SingleInstance
 {

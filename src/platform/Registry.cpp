@@ -13,8 +13,13 @@
 //   and leaves the previous content in the spare to be overwritten next time:
 //   replacing the hive by a plain rename instead frees a file on every write,
 //   which costs about 0.1 ms on ext4. Where the file system cannot swap names
-//   the spare is renamed over the hive.
-// - "HKCU.reg.corrupt-<time>": a hive file that could not be read, set aside.
+//   the spare is renamed over the hive. A spare with another name (a copy of
+//   the folder made with hard links) is never written: a new one is made.
+//   A hive that is a link to a file kept elsewhere is written beside the
+//   file it names, which is replaced; the link stays.
+// - "HKCU.reg.corrupt-<time>": a hive file that could not be read (damaged,
+//   too large, no regular file), set aside; a spare or lock that is no
+//   regular file is set aside the same way.
 //
 // A write takes the exclusive lock, re-reads the hive when the file differs
 // from what this process last saw, applies the change, writes the whole hive
@@ -48,6 +53,9 @@
 #include "Registry.h"
 #include "FileStamp.h"
 #include "RegistryHive.h"
+#include "BoundedRead.h"
+#include "RegularFile.h"
+#include "WholeFileWriter.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -145,6 +153,7 @@ struct CachedHive
     FileStamp stamp;  // of the file the bytes were read from
     std::unique_ptr<hive::Key> root;
     bool corrupt = false;         // damaged and could not be set aside: never written
+    QString refusal;              // why the file was not read (it is no regular file, or too large)
     quint64 confirmedInBatch = 0; // the batch that found the stamp unchanged
 };
 
@@ -254,8 +263,36 @@ QStringList SplitPath(const QString& subKey)
 }
 
 // --- files ---
+//
+// Every file of a hive is opened through the file layer (RegularFile.h,
+// BoundedRead.h, WholeFileWriter.h): only a regular file is taken, without
+// blocking, and never more of it than kMaxHiveBytes. A hive file that is
+// something else (a FIFO, a device, a folder, a socket, a link that cannot be
+// followed) or too large is unreadable: it is set aside as a damaged one is.
 
-// The lock file of a hive, held shared or exclusive until destroyed.
+// A hive larger than this is not read. The station keeps a few hundred
+// values; a hive of this size still reads within a second.
+constexpr qint64 kMaxHiveBytes = 16 * 1024 * 1024;
+
+// Moves a file that cannot serve out of the way; "" when it cannot. Only the
+// name moves: a link stays a link, whatever it names is left as it is.
+QString SetAside(const QString& path)
+{
+    const QString base =
+        path + QStringLiteral(".corrupt-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString target = base;
+    struct stat st = {};
+    for (int n = 2; ::lstat(QFile::encodeName(target).constData(), &st) == 0; ++n)
+        target = base + u'-' + QString::number(n);
+    if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(target).constData()) != 0)
+        return {};
+    return target;
+}
+
+// The lock file of a hive, held shared or exclusive until destroyed. Only
+// the lock's own regular file is taken (never a link, a FIFO or a folder);
+// nothing is ever written into it, so a second name (a snapshot of the
+// folder made with hard links) changes nothing.
 class HiveLock
 {
 public:
@@ -269,19 +306,17 @@ public:
 
     Result acquire(const QString& hivePath, bool exclusive)
     {
-        const QByteArray path = QFile::encodeName(hivePath + QStringLiteral(".lock"));
         if (m_fd < 0) {
-            m_fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-            if (m_fd < 0 && exclusive && errno == ENOENT) {
+            const QString path = hivePath + QStringLiteral(".lock");
+            m_fd = openLock(path, O_RDWR | O_CREAT);
+            if (m_fd < 0 && exclusive && m_error == ENOENT) {
                 QDir().mkpath(QFileInfo(hivePath).path());
-                m_fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+                m_fd = openLock(path, O_RDWR | O_CREAT);
             }
-            if (m_fd < 0 && !exclusive)
-                m_fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-            if (m_fd < 0) {
-                m_error = errno;
+            if (m_fd < 0 && !exclusive && m_error != 0)
+                m_fd = openLock(path, O_RDONLY);
+            if (m_fd < 0)
                 return NoLockFile;
-            }
         }
         // Writes hold the lock for well under a millisecond; wait in short
         // steps, but give up on a holder that hangs.
@@ -302,53 +337,93 @@ public:
     }
 
     bool held() const { return m_fd >= 0; }
-    // Why there is no lock (an errno value).
+    // Why there is no lock: an errno value, 0 when the name is no lock file
+    // of its own (refusal() says what it is).
     int error() const { return m_error; }
+    QString refusal() const { return m_reason; }
 
 private:
+    int openLock(const QString& path, int flags)
+    {
+        return regularfile::Open(path, flags, 0600, m_reason, regularfile::Links::Refuse, nullptr, &m_error);
+    }
+
     int m_fd = -1;
     int m_error = 0;
+    QString m_reason;
 };
 
-enum class ReadResult { Read, Missing, Failed };
+enum class ReadResult { Read, Missing, Refused, Failed };
 
-ReadResult ReadFile(const QString& path, QByteArray* bytes, FileStamp* stamp = nullptr)
+struct HiveFile
 {
-    bytes->clear();
-    const timespec readAt = Now();
-    if (stamp)
-        *stamp = FileStamp::Missing();
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : ReadResult::Failed;
-    // Under the lock the file does not change: reading its size's worth is
-    // reading all of it (one more read would only find the end).
-    struct stat st
-    {};
-    bool ok = ::fstat(fd, &st) == 0;
-    if (stamp)
-        *stamp = ok ? FileStamp::Of(st, readAt) : FileStamp();
-    const qsizetype expected = ok ? qsizetype(st.st_size) : 0;
-    bytes->resize(expected);
-    qsizetype total = 0;
-    while (ok) {
-        if (total == bytes->size()) {
-            if (total == expected && total > 0)
-                break;
-            bytes->resize(bytes->size() * 2 + 4096);
-        }
-        const ssize_t n = ::read(fd, bytes->data() + total, size_t(bytes->size() - total));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        total += n;
+    ReadResult result = ReadResult::Missing;
+    QByteArray bytes;
+    FileStamp stamp;
+    QString refusal; // why a refused file is not read
+};
+
+// Why the file at path, which the layer did not open, is not read; empty
+// when there is no such file or it is a regular file the system keeps from us
+// (no permission: a failure, as before).
+QString RefusalAfterFailedOpen(const QString& path, const QString& reason, bool* missing)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st = {};
+    *missing = false;
+    if (::lstat(name.constData(), &st) != 0) {
+        *missing = errno == ENOENT || errno == ENOTDIR;
+        return {};
     }
-    ::close(fd);
-    bytes->resize(total);
-    return ok ? ReadResult::Read : ReadResult::Failed;
+    if (S_ISLNK(st.st_mode) && ::stat(name.constData(), &st) != 0) {
+        const int error = errno;
+        return QStringLiteral("it is a symbolic link to \"%1\", which cannot be followed (%2)")
+            .arg(QFileInfo(path).symLinkTarget(), regularfile::SystemReason(error));
+    }
+    return S_ISREG(st.st_mode) ? QString() : reason;
+}
+
+HiveFile ReadFile(const QString& path)
+{
+    HiveFile read;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        read = HiveFile();
+        read.stamp = FileStamp::Missing();
+        const timespec readAt = Now();
+        boundedread::File file;
+        QString reason;
+        if (!file.Open(path, reason)) {
+            bool missing = false;
+            read.refusal = RefusalAfterFailedOpen(path, reason, &missing);
+            read.result = missing        ? ReadResult::Missing
+                : read.refusal.isEmpty() ? ReadResult::Failed
+                                         : ReadResult::Refused;
+            if (read.result == ReadResult::Refused)
+                read.stamp = FileStamp::Now(path);
+            return read;
+        }
+        read.stamp = FileStamp::Of(file.Status(), readAt);
+        if (file.Size() > kMaxHiveBytes) {
+            read.result = ReadResult::Refused;
+            read.refusal = QStringLiteral("it is larger (%1 bytes) than the %2 bytes a hive may hold")
+                               .arg(file.Size())
+                               .arg(kMaxHiveBytes);
+            return read;
+        }
+        // Under the lock the file does not change: reading its size's worth
+        // is reading all of it. One written by a program that takes no lock
+        // may have grown meanwhile: it is read again.
+        read.bytes.resize(qsizetype(file.Size()));
+        if (!file.ReadAt(0, read.bytes.data(), file.Size(), reason)) {
+            read.result = ReadResult::Failed;
+            return read;
+        }
+        read.result = ReadResult::Read;
+        if (file.EndsAt(file.Size()))
+            return read;
+    }
+    read.result = ReadResult::Failed;
+    return read;
 }
 
 bool WriteAll(int fd, const char* data, qsizetype size, off_t offset)
@@ -371,12 +446,65 @@ bool SaveStepPassed(SaveStep step)
     return !S().saveHook || S().saveHook(step);
 }
 
+// The spare, open for writing. Only the hive's own regular file is written:
+// a spare that is something else (a FIFO, a device, a folder, a link) is set
+// aside and told; one with another name (a hard link kept by a snapshot of
+// the folder) is never written in place: its name is given up (the other
+// name keeps the content) and a new spare made. -1 when there is none.
+int OpenSpare(const QString& sparePath, mode_t mode)
+{
+    QString reason;
+    int error = 0;
+    struct stat st = {};
+    int fd = regularfile::Open(sparePath, O_WRONLY | O_CREAT, mode, reason, regularfile::Links::Refuse, &st, &error);
+    if (fd >= 0 && st.st_nlink <= 1)
+        return fd;
+    if (fd >= 0) {
+        ::close(fd);
+        if (::unlink(QFile::encodeName(sparePath).constData()) != 0 && errno != ENOENT)
+            return -1;
+    } else if (error != 0) {
+        return -1; // no room, no right: the save fails and the hive stays
+    } else {
+        const QString aside = SetAside(sparePath);
+        if (aside.isEmpty())
+            return -1;
+        S().pendingReports << QStringLiteral("Registry spare file \"%1\" is not used (%2); it was moved to \"%3\".")
+                                  .arg(sparePath, reason, aside);
+    }
+    return regularfile::Open(sparePath, O_WRONLY | O_CREAT | O_EXCL, mode, reason, regularfile::Links::Refuse);
+}
+
+// A hive whose name is a link to a file kept elsewhere (a dotfiles folder):
+// the file it names is replaced whole beside itself and the link stays.
+bool SaveLinkedHive(const QString& path, const QByteArray& bytes)
+{
+    struct stat st = {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    WholeFileWriter writer(path);
+    const qsizetype half = bytes.size() / 2;
+    const bool ok = writer.Open() && writer.Write(bytes.constData(), half) && SaveStepPassed(SaveStep::HalfWritten)
+        && writer.Write(bytes.constData() + half, bytes.size() - half) && SaveStepPassed(SaveStep::Written)
+        && writer.Commit();
+    if (!ok) {
+        writer.Cancel();
+        return false;
+    }
+    SaveStepPassed(SaveStep::Replaced);
+    return true;
+}
+
 // Writes the spare and swaps it in for the hive (see the top of this file).
 bool SaveHive(const Location& location, const QByteArray& bytes)
 {
     const QByteArray hivePath = QFile::encodeName(location.path);
-    const QByteArray sparePath = hivePath + ".spare";
-    const int fd = ::open(sparePath.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, location.mode);
+    struct stat st = {};
+    if (::lstat(hivePath.constData(), &st) == 0 && S_ISLNK(st.st_mode))
+        return SaveLinkedHive(location.path, bytes);
+    const QString spare = location.path + QStringLiteral(".spare");
+    const QByteArray sparePath = QFile::encodeName(spare);
+    const int fd = OpenSpare(spare, location.mode);
     if (fd < 0)
         return false;
     const qsizetype half = bytes.size() / 2;
@@ -394,19 +522,6 @@ bool SaveHive(const Location& location, const QByteArray& bytes)
     }
     SaveStepPassed(SaveStep::Replaced);
     return true;
-}
-
-// Moves a damaged hive file out of the way; "" when it cannot.
-QString SetAside(const QString& path)
-{
-    const QString base =
-        path + QStringLiteral(".corrupt-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString target = base;
-    for (int n = 2; QFileInfo::exists(target); ++n)
-        target = base + u'-' + QString::number(n);
-    if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(target).constData()) != 0)
-        return {};
-    return target;
 }
 
 // The cached hive of this file when the file has not changed since it was
@@ -444,18 +559,16 @@ CachedHive* LoadHive(const Location& location, HiveLock& lock, long* result)
     if (CachedHive* cached = UnchangedHive(location.path, Look::AtTheFile))
         return cached;
 
-    QByteArray bytes;
-    FileStamp stamp;
-    const ReadResult read = ReadFile(location.path, &bytes, &stamp);
-    if (read == ReadResult::Failed) {
+    const HiveFile read = ReadFile(location.path);
+    if (read.result == ReadResult::Failed) {
         *result = ERROR_CANTREAD;
         return nullptr;
     }
-    const bool exists = read == ReadResult::Read;
+    const bool exists = read.result != ReadResult::Missing;
 
-    if (auto it = hives.find(location.path);
-        it != hives.end() && it->second.exists == exists && it->second.bytes == bytes) {
-        it->second.stamp = stamp;
+    if (auto it = hives.find(location.path); it != hives.end() && it->second.exists == exists
+        && it->second.bytes == read.bytes && it->second.refusal == read.refusal) {
+        it->second.stamp = read.stamp;
         it->second.confirmedInBatch = 0;
         return &it->second;
     }
@@ -464,33 +577,40 @@ CachedHive* LoadHive(const Location& location, HiveLock& lock, long* result)
 
     CachedHive loaded;
     loaded.exists = exists;
-    loaded.bytes = bytes;
-    loaded.stamp = stamp;
-    QString error;
-    loaded.root = exists ? hive::Parse(bytes, &error) : std::make_unique<hive::Key>();
+    loaded.bytes = read.bytes;
+    loaded.stamp = read.stamp;
+    loaded.refusal = read.refusal;
+    QString error = read.refusal;
+    if (read.result == ReadResult::Read)
+        loaded.root = hive::Parse(read.bytes, &error);
+    else if (read.result == ReadResult::Missing)
+        loaded.root = std::make_unique<hive::Key>();
     if (!loaded.root) {
         // Only a writer may move the file, and only the file it judged: when
         // it changed while we waited for the exclusive lock, judge it again.
         const bool exclusive =
             location.writable && lock.held() && lock.acquire(location.path, true) == HiveLock::Locked;
         if (exclusive) {
-            QByteArray again;
-            if (ReadFile(location.path, &again) != ReadResult::Read || again != bytes)
+            const HiveFile again = ReadFile(location.path);
+            if (again.result != read.result || again.bytes != read.bytes || again.refusal != read.refusal)
                 return LoadHive(location, lock, result);
         }
         const QString aside = exclusive ? SetAside(location.path) : QString();
+        const QString what =
+            read.result == ReadResult::Refused ? QStringLiteral("cannot be read") : QStringLiteral("is damaged");
         loaded.root = std::make_unique<hive::Key>();
         if (!aside.isEmpty()) {
-            S().pendingReports << QStringLiteral("Registry hive \"%1\" is damaged (%2); it was moved to \"%3\" "
+            S().pendingReports << QStringLiteral("Registry hive \"%1\" %2 (%3); it was moved to \"%4\" "
                                                  "and an empty hive takes its place.")
-                                      .arg(location.path, error, aside);
+                                      .arg(location.path, what, error, aside);
             loaded.exists = false;
             loaded.bytes.clear();
+            loaded.refusal.clear();
             loaded.stamp = FileStamp::Missing();
         } else {
-            S().pendingReports << QStringLiteral("Registry hive \"%1\" is damaged (%2) and cannot be moved aside; "
+            S().pendingReports << QStringLiteral("Registry hive \"%1\" %2 (%3) and cannot be moved aside; "
                                                  "it reads as an empty hive and is left unchanged.")
-                                      .arg(location.path, error);
+                                      .arg(location.path, what, error);
             loaded.corrupt = true;
         }
     }
@@ -544,7 +664,19 @@ long WriteHive(Hive hive, Apply apply)
         S().hives.erase(location.path);
     }
     HiveLock lock;
-    switch (lock.acquire(location.path, true)) {
+    HiveLock::Result locked = lock.acquire(location.path, true);
+    if (locked == HiveLock::NoLockFile && lock.error() == 0) {
+        // Something else stands at the lock's name (a FIFO, a link): it is
+        // no lock anyone holds, so it is set aside and a lock file made.
+        const QString lockPath = location.path + QStringLiteral(".lock");
+        const QString aside = SetAside(lockPath);
+        if (!aside.isEmpty()) {
+            S().pendingReports << QStringLiteral("Registry lock file \"%1\" is not used (%2); it was moved to \"%3\".")
+                                      .arg(lockPath, lock.refusal(), aside);
+            locked = lock.acquire(location.path, true);
+        }
+    }
+    switch (locked) {
     case HiveLock::Locked: break;
     case HiveLock::NoLockFile:
         return lock.error() == EACCES || lock.error() == EROFS ? ERROR_ACCESS_DENIED : ERROR_CANTWRITE;

@@ -112,8 +112,10 @@ public:
 QString HiveFilePath(HKEY hive);
 
 // A hive file that cannot be read as a hive (a very deeply nested one
-// included) is moved aside (to "<hive file>.corrupt-<time>") and an empty hive
-// takes its place. The message saying so goes to stderr and to this reporter,
+// included, one larger than 16 MiB, a FIFO, a device, a folder, a socket or a
+// link that cannot be followed) is moved aside (to
+// "<hive file>.corrupt-<time>") and an empty hive takes its place; a spare or
+// lock file that is no regular file is moved aside the same way. The message saying so goes to stderr and to this reporter,
 // once per damaged file; messages made while no reporter is installed are kept
 // and handed to the next one installed (removing the reporter forgets them).
 // The reporter is called outside the registry's lock, so it may use the

@@ -13,16 +13,45 @@
 #include "platform/DispatchObject.h"
 #include "shell/CommandLine.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 namespace {
 const QByteArray kIntel = ":0400000001020304F2\n:00000001FF\n";
 } // namespace
+
+// The load dialog as the operator meets it, by keys alone: the focus starts
+// on Browse... (the file name is shown, not typed), Enter browses, and once
+// a file is chosen Enter confirms it.
+TEST_F(BufferWindowTest, TheLoadDialogIsWorkedByEnterFromBrowseToOk)
+{
+    const QString path = WriteFile(QStringLiteral("pattern.hex"), kIntel);
+    OnDialog<frmBufferCmd>([&](frmBufferCmd& w) { w.Open->click(); });
+    OnDialog<frmBufferLoad>([&](frmBufferLoad& load) {
+        load.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&load));
+        ASSERT_EQ(QApplication::focusWidget(), load.Browse);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("pattern"));
+        ui().Answer(path); // the browser
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(load.SelectedFile(), path);
+        ASSERT_EQ(QApplication::focusWidget(), load.OKButton);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(load.result(), int(QDialog::Accepted));
+    });
+    OnDialog<frmBufferCmd>([](frmBufferCmd& w) { w.OKButton->click(); });
+    window->FileButton->click();
+
+    EXPECT_EQ(engine->loads, QStringList{QStringLiteral("pattern.hex|1")});
+    EXPECT_TRUE(ui().Shown().filter(QStringLiteral("File Name Error")).isEmpty())
+        << ui().Shown().join('\n').toStdString();
+}
 
 TEST_F(BufferWindowTest, FileButtonOpenBrowseOkLoadsAndShowsTheFile)
 {

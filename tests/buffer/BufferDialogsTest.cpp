@@ -239,16 +239,45 @@ TEST_F(BufferWindowTest, LoadRadixSwitchConvertsWholeAddresses)
     EXPECT_EQ(data().lngLowAddrLoad, 123456789);
 }
 
-TEST_F(BufferWindowTest, AnEmptyFolderSettingStartsTheBrowserAtHome)
+struct StartFolderCase
 {
-    data().strFilePath.clear();
+    const char* name;
+    const char* stored; // the pattern folder of the settings; "<patterns>": the test's folder
+    bool loaded;        // a pattern of that folder is loaded
+    const char* start;  // where the browser starts; "<home>", "<patterns>"
+};
+
+class StartFolderTest : public BufferWindowTest, public ::testing::WithParamInterface<StartFolderCase>
+{};
+
+TEST_P(StartFolderTest, TheBrowserStartsInThePatternsFolderElseAtHome)
+{
+    const StartFolderCase& c = GetParam();
+    const auto place = [this](const char* text) {
+        const QString t = QString::fromUtf8(text);
+        if (t == QLatin1String("<home>"))
+            return QDir::homePath() + QLatin1Char('/');
+        return t == QLatin1String("<patterns>") ? folder + QLatin1Char('/') : t;
+    };
+    data().strFilePath = place(c.stored);
+    data().blnFileLoaded = c.loaded;
+    data().strFileName = c.loaded ? QStringLiteral("pattern.hex") : QString();
     frmBufferLoad load(main->station(), main);
     load.Form_Load();
-    ui().Answer(QString());
+    ui().Answer(QString()); // the browser, cancelled
     load.Browse_Click();
-    EXPECT_EQ(main->dlgCommonDialog.InitDir, QDir::homePath() + QLatin1Char('/'));
+    EXPECT_EQ(main->dlgCommonDialog.InitDir, place(c.start));
     EXPECT_EQ(main->dlgCommonDialog.DialogTitle, QStringLiteral("Open"));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, StartFolderTest,
+    ::testing::Values(StartFolderCase{.name = "FreshStationsRoot", .stored = "/", .loaded = false, .start = "<home>"},
+                      StartFolderCase{.name = "Empty", .stored = "", .loaded = false, .start = "<home>"},
+                      StartFolderCase{.name = "Gone", .stored = "/no/such/folder/", .loaded = false, .start = "<home>"},
+                      StartFolderCase{.name = "Kept", .stored = "<patterns>", .loaded = false, .start = "<patterns>"},
+                      StartFolderCase{.name = "RootOfTheLoadedPattern", .stored = "/", .loaded = true, .start = "/"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct FillCase
 {

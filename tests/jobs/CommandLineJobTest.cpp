@@ -89,15 +89,20 @@ TEST_F(CommandLineJobTest, AJobFileLoadsAndOneThatCannotBeTakenIsToldAndChangesN
     JobFile noType;
     noType.Set(QStringLiteral("JobInfo"), QStringLiteral("Note"), QStringLiteral("a note"));
     WriteAll(tempPath("notype.qx"), noType.Serialize());
+    QByteArray newer = ReadAll(job);
+    ASSERT_TRUE(newer.startsWith("TarvoJob 2\n"));
+    newer.replace(0, int(qstrlen("TarvoJob 2")), "TarvoJob 3");
+    WriteAll(tempPath("newer.qx"), newer);
 
     const struct
     {
         const char* file;
         const char* reason;
     } cases[] = {
-        {"missing.qx", "The file cannot be opened."},
-        {"damaged.qx", "It is not a job file or the file is corrupted (1)."},
-        {"text.qx", "It is not a job file or the file is corrupted (1)."},
+        {"missing.qx", "It cannot be opened (No such file or directory)."},
+        {"damaged.qx", "The integrity check failed."},
+        {"text.qx", "It is not a job file."},
+        {"newer.qx", "It was made by a newer version (job file version 3; this one reads up to version 2)."},
         {"othertype.qx", "Its job type \"Pattern\" is not known."},
         {"notype.qx", "It names no job type."},
     };
@@ -106,11 +111,11 @@ TEST_F(CommandLineJobTest, AJobFileLoadsAndOneThatCannotBeTakenIsToldAndChangesN
         const QString file = tempPath(QLatin1String(c.file));
         const QByteArray bytes = ReadAll(file);
         ASSERT_TRUE(start("-SK \"" + file + "\""));
-        // One line names the file: the station's reason, then the engine's.
+        // One line names the file, with one cause: the engine's where it
+        // told one, else the station's.
         const QStringList named = statusLines().filter(file);
         ASSERT_EQ(named.size(), 1) << statusLines().join('\n').toStdString();
-        EXPECT_TRUE(named[0].startsWith("Failed to load " + file + ". " + QLatin1String(c.reason)))
-            << named[0].toStdString();
+        EXPECT_EQ(named[0].toStdString(), ("Failed to load " + file + ". " + QLatin1String(c.reason)).toStdString());
         // No job, and the device the station was left on (the damaged
         // file is a job of another device).
         EXPECT_TRUE(data().strJobName.isEmpty());

@@ -276,6 +276,10 @@ TEST_F(JobWindowTest, OlderJobIsBackedUpThenConvertedByTheSaveThatFollows)
         << ui().Shown().last().toStdString();
     EXPECT_EQ(ReadAll(backup), original);
     EXPECT_TRUE(ReadAll(path).startsWith("TarvoJob 2\n"));
+    // The box spoke of a later Save; the status line says the save is done.
+    const QString converted = "The Sealbook file " + path
+        + " was converted to the current version; the older version is kept in " + backup + ".";
+    EXPECT_EQ(statusLines().filter(converted).size(), 1) << statusLines().join('\n').toStdString();
 
     // Loaded again as an older file: the existing backup is kept on No.
     QFile::remove(path);
@@ -317,6 +321,8 @@ TEST_F(JobWindowTest, OlderJobIsBackedUpThenConvertedByTheSaveThatFollows)
     EXPECT_TRUE(ui().Shown().last().contains("Could not back up older version of Sealbook!"))
         << ui().Shown().last().toStdString();
     EXPECT_EQ(ReadAll(other), original);
+    EXPECT_TRUE(statusLines().filter("The Sealbook file " + other + " was converted").isEmpty())
+        << statusLines().join('\n').toStdString();
 }
 
 TEST(JobBackupNameTest, UsesTheLastDotOfTheFileNameOnly)

@@ -233,4 +233,25 @@ TEST_F(LabelEditorProcessTest, AMissingProgramIsLoggedWithItsPathAndAStatusLine)
     EXPECT_EQ(QDir::currentPath(), stationFolder);
 }
 
+TEST_F(LabelEditorProcessTest, AFileAtTheSocketsNameThatIsNotItsSocketIsLeftAsItIs)
+{
+    const QString runtime = tempPath("runtime-with-a-file");
+    QDir().mkpath(runtime);
+    const QString name = runtime + "/P-touch EDITOR";
+    {
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("the user's own file\n");
+    }
+    QProcessEnvironment env = childEnvironment();
+    env.insert("XDG_RUNTIME_DIR", runtime);
+    const ProcessResult r = RunProgram(BinDir() + "/ptouch/Ptedit3", {}, env, 15000);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("something that is not this editor's socket stands there")) << r.err.toStdString();
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "the user's own file\n");
+}
+
 } // namespace

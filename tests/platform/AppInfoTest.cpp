@@ -1,4 +1,5 @@
 #include "ChildRole.h"
+#include "ScopedEnv.h"
 
 #include "platform/AppInfo.h"
 #include "shell/StartUp.h"
@@ -10,6 +11,8 @@
 #include <QProcess>
 
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 using appinfo::StartMode;
@@ -167,6 +170,23 @@ TEST_F(AppInfoTest, SingleInstanceWithoutRuntimeFolderUsesTheTempFolder)
     appinfo::SingleInstance instance("TarvoNoRuntimeDir");
     qputenv("XDG_RUNTIME_DIR", saved);
     EXPECT_EQ(QFileInfo(instance.LockFilePath()).path(), QDir::tempPath());
+}
+
+TEST_F(AppInfoTest, WithoutARuntimeFolderAnotherUsersLockInTheSharedTempFolderStopsNothing)
+{
+    const QString shared = tempPath("shared-tmp");
+    QDir().mkpath(shared);
+    const ScopedEnv noRuntime("XDG_RUNTIME_DIR", QString());
+    const ScopedEnv tmp("TMPDIR", shared);
+    // Another user's station holds "Tarvo.lock" there.
+    const int other = ::open(QFile::encodeName(shared + "/Tarvo.lock").constData(), O_RDWR | O_CREAT, 0644);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+
+    appinfo::SingleInstance mine("Tarvo");
+    EXPECT_TRUE(mine.TryAcquire());
+    EXPECT_EQ(mine.LockFilePath(), QStringLiteral("%1/Tarvo-%2.lock").arg(shared).arg(::getuid()));
+    ::close(other);
 }
 
 TEST_F(AppInfoTest, SingleInstanceAcrossProcessesAndAfterAKill)

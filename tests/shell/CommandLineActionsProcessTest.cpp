@@ -86,6 +86,10 @@ TEST_F(CommandLineActionsProcessTest, DeviceListIsWrittenAndTheProgramEndsWithou
     EXPECT_EQ(lines.value(0), "Manufacturer\tDevice\tPackage\tType");
     EXPECT_TRUE(lines.contains("Amtech\tAM27C512\tDIP28\tEPROM"));
     EXPECT_TRUE(blackBoxLog().contains("System has been shut down successfully!"));
+    // The run says where the list is.
+    const QString written = "The device list was written to " + engineFolder() + "/DeviceList.txt.";
+    EXPECT_EQ(r.out.trimmed().toStdString(), written.toStdString());
+    EXPECT_TRUE(blackBoxLog().contains(written));
 }
 
 TEST_F(CommandLineActionsProcessTest, ADeviceListThatCannotBeWrittenEndsWithAFailureStatus)
