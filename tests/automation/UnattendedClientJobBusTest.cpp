@@ -157,6 +157,54 @@ TEST_F(UnattendedClientJobBusTest, AClientsJobOfTenRunsWithoutABoxWhileTheOperat
     EXPECT_TRUE(report.contains(QRegularExpression("Successful operations:\\s+10\r\n"))) << report.toStdString();
 }
 
+// In Autohandler mode a client's job is the automatic handler's session,
+// which completes the job before it stops: the job's summary is still the
+// job's, built, recorded and auto-saved, never a window that waits for OK
+// (the next client's job would wait behind it).
+TEST_F(UnattendedClientJobBusTest, AClientsJobInAutohandlerModeEndsWithoutItsSummaryWindow)
+{
+    SaveSettingValue("Tarvo", "Handler", "Type", qint32(1));
+    const QString summaries = tempPath("summaries");
+    QDir().mkpath(summaries);
+    SaveSettingValue("Tarvo", "Application", "AutoSaveSK_Enable", "1");
+    SaveSettingValue("Tarvo", "Application", "AutoSaveSK_Dir", summaries);
+    StartDaemon(Environment("delay=0;auto.speed=0", true));
+    StartStation();
+    for (int job = 1; job <= 2; ++job) {
+        SCOPED_TRACE(job);
+        const QStringList heard = Heard("control", Settings({{"quantity", 2}}));
+        EXPECT_EQ(heard.filter("A control complete").join('\n'), "A control complete 0") << Text(heard);
+        EXPECT_EQ(heard.filter("A monitor passed").size(), 2) << Text(heard);
+        ASSERT_TRUE(WaitUntil([&] { return JobRows().size() == job; })) << Text(JobRows());
+    }
+    EXPECT_TRUE(UiLines().isEmpty()) << Text(UiLines());
+    EXPECT_EQ(QDir(summaries).entryList(QDir::Files).size(), 2) << Text(QDir(summaries).entryList(QDir::Files));
+    EXPECT_EQ(BlackBox().count("Successful operations:"), 2) << BlackBox().toStdString();
+}
+
+// A manual handler with more sockets than the programmer has sites: the
+// devices in the sockets past them fail ("No such site"), and the job's
+// summary and record count them as the monitor heard them.
+TEST_F(UnattendedClientJobBusTest, DevicesInSocketsPastTheProgrammersSitesCountAsTheMonitorHeardThem)
+{
+    QProcessEnvironment env = Environment("delay=0;manual.sites=12", true);
+    env.insert("TARVO_ENGINE_MODEL", "RG-1080/8");
+    StartDaemon(env);
+    StartStation();
+    const QStringList heard = Heard("control", Settings({{"quantity", 12}}));
+    EXPECT_EQ(heard.filter("A control complete").join('\n'), "A control complete 0") << Text(heard);
+    const qsizetype passed = heard.filter("A monitor passed").size();
+    const qsizetype failed = heard.filter("A monitor failed").size();
+    EXPECT_EQ(passed, 12) << Text(heard);
+    EXPECT_GE(failed, 4) << Text(heard);
+    ASSERT_TRUE(WaitUntil([&] { return JobRows().size() == 1; }));
+    const QString yield = QString::asprintf("%.2f%%", 100.0 * double(passed) / double(passed + failed));
+    EXPECT_TRUE(JobRows().first().contains("," + yield + ","))
+        << JobRows().first().toStdString() << " " << yield.toStdString();
+    EXPECT_TRUE(BlackBox().contains(QRegularExpression("Overall Yield:\\s+" + QRegularExpression::escape(yield))))
+        << BlackBox().toStdString();
+}
+
 // The OEM edition's export log on a full disk during a client's job: the
 // failure, told on the status line (the job is silent), which the export
 // log copies, is told once and ends export logging; the job ends with its
