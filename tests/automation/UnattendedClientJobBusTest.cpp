@@ -182,6 +182,28 @@ TEST_F(UnattendedClientJobBusTest, AClientsJobInAutohandlerModeEndsWithoutItsSum
     EXPECT_EQ(BlackBox().count("Successful operations:"), 2) << BlackBox().toStdString();
 }
 
+// The engine's start key during a client's job in Autohandler mode: the
+// station refuses the run (a job goes) after telling the engine, and the
+// job's run goes on as it was: one device fails as the plan says, and the
+// power-supply log has a line for each device.
+TEST_F(UnattendedClientJobBusTest, TheEnginesStartRequestDuringAClientsHandlerJobLeavesItsRunAlone)
+{
+    SaveSettingValue("Tarvo", "Handler", "Type", qint32(1));
+    const QString psLog = tempPath("pslog");
+    QDir().mkpath(psLog);
+    SaveSettingValue("Tarvo", "Application", "PSLogFile_Enable", "1");
+    SaveSettingValue("Tarvo", "Application", "PSLogFile_Dir", psLog);
+    StartDaemon(Environment("delay=0;auto.speed=60;start=1500:3;device.3=28", true));
+    StartStation();
+    const QStringList heard = Heard("control", Settings({{"quantity", 30}}));
+    EXPECT_EQ(heard.filter("A control complete").join('\n'), "A control complete 0") << Text(heard);
+    EXPECT_EQ(heard.filter("A monitor passed").size(), 30) << Text(heard);
+    EXPECT_EQ(heard.filter("A monitor failed").size(), 1) << Text(heard);
+    QFile log(psLog + "/PowerSupplyLog.csv");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(log.readAll().count('\n'), 1 + 31); // the header, the 30 passed and the one failed
+}
+
 // A manual handler with more sockets than the programmer has sites: the
 // devices in the sockets past them fail ("No such site"), and the job's
 // summary and record count them as the monitor heard them.
