@@ -26,6 +26,7 @@
 namespace {
 
 constexpr qint32 E_INVALIDARG = qint32(0x80070057u);
+constexpr qint32 E_FAIL = qint32(0x80004005u);
 constexpr qint32 CTL_E_PATHFILEACCESSERROR = qint32(0x800A004Bu);
 const QString NoDevice = QStringLiteral("No Device Selected");
 
@@ -261,6 +262,10 @@ void QXPgmrStandIn::bindModels()
         // An index outside the list (the program passes -1 for a name it did
         // not find) leaves the model as it was.
         const int index = Arg(args, 0, ValueKind::Long).toInt();
+        // A device call holds its site across its waits: the sites stay as
+        // they are until it returns.
+        if (m_running && index != m_modelIndex && m_database.Models().Contains(index))
+            Fail(E_FAIL, QStringLiteral("The programmer model cannot be changed while a device runs."));
         if (m_database.Models().Contains(index)) {
             m_modelIndex = index;
             if (m_masterSite > model().siteCount)
@@ -475,8 +480,7 @@ void QXPgmrStandIn::bindPlainMembers()
     // flags of the viewer and the job load, the program's version, and the
     // calls around runs, start-up and the default configuration.
     Takes({SealbookPutFlag58, BufferEditFlag, JobFlag72, RangeFlag79, AutoAddressLoad, SoftwareVersion, JobLoadFlag144,
-           SealbookErrorReset, PrepareRun, SerializationCall246, JobCall275, StartupCall277, MenuCall316,
-           AttachJobControl});
+           SealbookErrorReset, SerializationCall246, JobCall275, StartupCall277, MenuCall316, AttachJobControl});
     Raises({"StatusTextReported", "SysInfoMessage", "WarningMessage", "LogMessage", "UpdateJobSetting14",
             "UpdateJobSetting15", "UpdateJobSetting17", "UpdateJobSetting18", "UpdateJobSetting19", "JobSavingError",
             "RequestJobSettingText24", "JobSetting25", "RequestJobSetting26", "RequestJobSetting27",

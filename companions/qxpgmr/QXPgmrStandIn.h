@@ -42,7 +42,15 @@
 // its command through SetupOperationRequest.
 //
 // Around the devices:
-//   the first ExecuteDeviceCommand or RunOperation after a BeginOperation
+//   BeginOperation outside a device call reads the fault plan; the run
+//       it asks for starts (device count 0, no power-supply log folder) at
+//       PrepareRun, SetPowerSupplyLogFolder or the first ExecuteDeviceCommand
+//       or RunOperation, and
+//       is forgotten when a session's device (RepeatSiteCommand,
+//       MarkSiteReady, MarkSiteFinished) comes first: the station refused
+//       it and the session's run goes on. Inside a device call it changes
+//       nothing; nor can SelectProgrammerModel change the model (refused)
+//   the first ExecuteDeviceCommand or RunOperation of a run
 //       raises ResetButtons(True) (the run has started: buttons, Stop
 //       record), then SiteInfo(site, 5) for every site but the master site
 //       (not taking part), before its own events; later devices raise
@@ -213,6 +221,10 @@ private:
     std::shared_ptr<JobState> m_jobs;
     void resizeSites();
     void readRunPlan(bool atLoad);
+    // A BeginOperation outside a device call asks for a fresh run: started
+    // by PrepareRun or the run's first device, forgotten by a session's.
+    void startAskedRun();
+    void forgetAskedRun();
     void tellPlanNotes();
     // Notes of plan entries not told yet: one or many (the texts' %1 is an
     // entry, or the count and %2 the first entry).
@@ -328,9 +340,10 @@ private:
     // entry (of the fault plan, or the model TARVO_ENGINE_MODEL names) →
     // what to tell of it
     QMap<QString, QString> m_planNotes;
-    int m_devicesInRun = 0; // since the last BeginOperation
+    int m_devicesInRun = 0; // since the run started (startAskedRun)
     int m_failingCalls = 0;
     bool m_running = false;
+    bool m_runAsked = false;    // a BeginOperation the run has not started from yet
     bool m_runStarting = false; // a run began and its first device is still to come
     bool m_abortRequested = false;
     RunSteps m_customSteps;

@@ -133,15 +133,22 @@ void QXPgmrStandIn::bindOptions()
 void QXPgmrStandIn::bindRuns()
 {
     Answer(QXPgmrId::BeginOperation, [this](InvokeKind, QVariantList&) {
-        // A run starts afresh: its plan, its device count, no power-supply
-        // log until the station hands its folder again.
+        // The station asks for a run before it knows whether it takes one.
+        // From inside a device call it is a second job the station refuses:
+        // nothing of the running one changes. Otherwise the plan is read
+        // (its notes told) now, and the run starts afresh (its device count,
+        // no power-supply log until the station hands its folder again) once
+        // the station prepares it or runs its first device; a session's
+        // device coming first shows the request was refused, and the
+        // session's run goes on as it was.
+        if (m_running)
+            return QVariant();
         readRunPlan(false);
-        m_psLog.SetFolder(QString());
-        m_psWarned = false;
-        // A BeginOperation from inside a device call is a second job the
-        // station refuses: the running one has started already.
-        if (!m_running)
-            m_runStarting = true;
+        m_runAsked = true;
+        return QVariant();
+    });
+    Answer(QXPgmrId::PrepareRun, [this](InvokeKind, QVariantList&) {
+        startAskedRun();
         return QVariant();
     });
     Answer(QXPgmrId::FinishRunReport, [this](InvokeKind, QVariantList&) {
@@ -149,10 +156,12 @@ void QXPgmrStandIn::bindRuns()
         return QVariant();
     });
     Answer(QXPgmrId::ExecuteDeviceCommand, [this](InvokeKind, QVariantList& args) {
+        startAskedRun();
         failIfPlanned(QStringLiteral("ExecuteDeviceCommand"));
         return QVariant(executeDeviceCommand(Arg(args, 0, ValueKind::Long).toInt()));
     });
     Answer(QXPgmrId::RunOperation, [this](InvokeKind, QVariantList& args) {
+        startAskedRun();
         failIfPlanned(QStringLiteral("RunOperation"));
         return QVariant(runOperation(Arg(args, 0, ValueKind::Long).toInt()));
     });
@@ -162,10 +171,12 @@ void QXPgmrStandIn::bindRuns()
         return QVariant();
     });
     Answer(QXPgmrId::RepeatSiteCommand, [this](InvokeKind, QVariantList& args) {
+        forgetAskedRun();
         failIfPlanned(QStringLiteral("RepeatSiteCommand"));
         return QVariant(repeatSiteCommand(Arg(args, 0, ValueKind::Long).toInt()));
     });
     Answer(QXPgmrId::MarkSiteReady, [this](InvokeKind, QVariantList& args) {
+        forgetAskedRun();
         failIfPlanned(QStringLiteral("MarkSiteReady"));
         const qint32 site = Arg(args, 0, ValueKind::Long).toInt();
         if (!siteExists(site))
@@ -179,6 +190,7 @@ void QXPgmrStandIn::bindRuns()
         return QVariant(RunResult::Passed);
     });
     Answer(QXPgmrId::MarkSiteFinished, [this](InvokeKind, QVariantList& args) {
+        forgetAskedRun();
         failIfPlanned(QStringLiteral("MarkSiteFinished"));
         const qint32 site = Arg(args, 0, ValueKind::Long).toInt();
         if (!siteExists(site))
@@ -212,6 +224,8 @@ void QXPgmrStandIn::bindRuns()
         return VbBool(RunResult::IsStop(Arg(args, 0, ValueKind::Long).toInt()));
     });
     Answer(QXPgmrId::SetPowerSupplyLogFolder, [this](InvokeKind, QVariantList& args) {
+        // Handed once the run is prepared: the run asked for starts first.
+        startAskedRun();
         setPowerSupplyLogFolder(Arg(args, 0, ValueKind::String).toString());
         return QVariant();
     });
@@ -280,9 +294,9 @@ void QXPgmrStandIn::readRunPlan(bool atLoad)
         m_planNotes.insert(QStringLiteral("faultplan.ini: ") + unread,
                            QStringLiteral("The fault plan file \"%1\" is not read: %2.")
                                .arg(QDir(EngineFolder()).filePath(QStringLiteral("faultplan.ini")), unread));
-    m_devicesInRun = 0;
-    m_failingCalls = 0;
     if (atLoad) {
+        m_devicesInRun = 0;
+        m_failingCalls = 0;
         m_startKeysLeft = m_plan.startKeyMs >= 0 ? m_plan.startKeyCount : 0;
         for (PlannedChange* change : {&m_moduleChange, &m_reset, &m_portChange})
             change->pending = m_plan.*(change->delayMs) >= 0;
@@ -295,6 +309,23 @@ void QXPgmrStandIn::readRunPlan(bool atLoad)
     // status list (InitializeEngine194 or SetGuiReady).
     if (!atLoad || m_guiReady)
         tellPlanNotes();
+}
+
+void QXPgmrStandIn::startAskedRun()
+{
+    if (m_running || !std::exchange(m_runAsked, false))
+        return;
+    m_devicesInRun = 0;
+    m_failingCalls = 0;
+    m_psLog.SetFolder(QString());
+    m_psWarned = false;
+    m_runStarting = true;
+}
+
+void QXPgmrStandIn::forgetAskedRun()
+{
+    if (!m_running)
+        m_runAsked = false;
 }
 
 void QXPgmrStandIn::tellPlanNotes()

@@ -9,6 +9,7 @@
 #include "platform/UiService.h"
 
 #include <QCoreApplication>
+#include <utility>
 
 namespace {
 const QString kCustomOptions = QStringLiteral("DeviceCustomOptions.");
@@ -115,11 +116,25 @@ void CJobControlImpl::HandlerJobComplete(qint32 result)
 {
     if (m_bHandlerJob) {
         m_bHandlerJob = false;
-        m_handlerSilence.reset();
+        // The handler completes the job, then stops its session, whose end
+        // shows the job summary: the job's span lasts until then. A job
+        // that ended before its session started has nothing more to come.
+        AutomationHost* host = Host();
+        m_handlerSessionStopping = host && host->RunInProgress();
+        if (!m_handlerSessionStopping)
+            m_handlerSilence.reset();
         Notify(result);
         m_jobOwner = nullptr;
     }
     CJobMonitorImpl::Instance().RaiseNotifyJobComplete(result);
+}
+
+void CJobControlImpl::HandlerSessionStopped()
+{
+    if (!std::exchange(m_handlerSessionStopping, false))
+        return;
+    if (!m_bHandlerJob)
+        m_handlerSilence.reset();
 }
 
 void CJobControlImpl::SetDefaultConfiguration()

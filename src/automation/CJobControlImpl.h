@@ -53,8 +53,15 @@ public:
     // The automatic handler's JobComplete: the monitors are told; the
     // CJobControl only when its BeginJob began the handler's session.
     void HandlerJobComplete(qint32 result);
+    // The automatic handler's session stopped (after the window ended it):
+    // the span of a client's session that completed in it ends here.
+    void HandlerSessionStopped();
     // A CJobControl's job is going (queued, running or the handler's).
     bool ClientJob() const { return m_bJobQueued || m_bRunningJob || m_bHandlerJob; }
+    // The run ending now is a client's job: going, or the handler's session
+    // of a client's job that has completed and is still to stop (its
+    // summary is the job's: built, logged, auto-saved, never shown).
+    bool ClientJobEnding() const { return ClientJob() || m_handlerSessionStopping; }
     void DoBeginJob();
     void DispatchCall(const QString& sMethod);
     static QString NiceErrorDescription(qint32 lErrNum);
@@ -96,8 +103,10 @@ private:
     int m_dispatchDepth = 0;
     bool m_bJobQueued = false;
     bool m_bHandlerJob = false;
-    // The automatic handler's job runs silent until its JobComplete.
+    // The automatic handler's job runs silent until its session has
+    // stopped: the handler completes the job before it stops the session.
     std::unique_ptr<ClientJobSilence> m_handlerSilence;
+    bool m_handlerSessionStopping = false;
     // The box span of the job (its Abort or its client's leaving cancels
     // the boxes opened in it, and no others).
     quint64 m_jobBoxes = 0;

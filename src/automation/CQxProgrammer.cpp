@@ -95,7 +95,7 @@ void CQxProgrammer::BeginJob(int lNumDevices, const QString& sQxFile)
         return;
     }
     data.SetShouldLog(ReadLogComSwitch());
-    data.OnJobBegin();
+    data.OnJobBegin(m_sessionMode);
     data.m_bJobQueued = true;
     data.EnqueueMethod(QStringLiteral("DoBeginJob"),
                        {{QStringLiteral("lNumDevices"), lNumDevices}, {QStringLiteral("sJobFile"), sQxFile}});
@@ -152,13 +152,14 @@ void CQxProgrammer::SetSocaMode(int lMode)
 {
     BeginCall();
     LogCom(QStringLiteral("Got SetSocaMode(%1)").arg(lMode));
-    CQxProgrammerData& data = CQxProgrammerData::Instance();
-    if (data.RunningJob())
+    // The mode is this object's, for the jobs it begins: another client's
+    // session keeps its own.
+    if (CQxProgrammerData::Instance().RunningJob())
         return;
     if (lMode == 0)
-        data.SetSessionMode(1);
+        m_sessionMode = 1;
     else if (lMode == 1)
-        data.SetSessionMode(2);
+        m_sessionMode = 2;
 }
 
 QDBusVariant CQxProgrammer::GetErrorMessage(int lErrorCode)

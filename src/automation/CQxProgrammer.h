@@ -4,8 +4,9 @@
 // quantity and a job file, reports devices placed and picked, sites closed
 // and opened, extra errors and the start on partially populated sites, and
 // is told of every socket change, the job's end and sites to close or open.
-// It keeps no state: CQxProgrammerData holds it. Calls that start work are
-// posted and run later on the GUI thread.
+// It keeps no state but its session mode (SetSocaMode), which is its own
+// client's: CQxProgrammerData holds the rest, and the mode of the job that
+// goes. Calls that start work are posted and run later on the GUI thread.
 
 #include "AutomationObject.h"
 
@@ -35,8 +36,7 @@ public:
 
     // Friends of the station.
     void DispatchDeferredCall(const QString& sMethod);
-    void FireSocketStatusChanged(int socket, int status, int failCode, int passed, int failed, int active,
-                                 int ready);
+    void FireSocketStatusChanged(int socket, int status, int failCode, int passed, int failed, int active, int ready);
     void RaiseNotifyCloseSite(int lSiteNumber);
     void RaiseNotifyOpenSite(int lSiteNumber);
 
@@ -55,4 +55,6 @@ private:
     void QueueWhileRunning(const QString& name, int lSiteNumber, const QString& key);
     void DoBeginJob();
     bool m_started = false;
+    // 1 plain, 2 socket automation: the session mode of this object's jobs.
+    qint32 m_sessionMode = 1;
 };

@@ -53,7 +53,9 @@ public:
 
     // The end of a job: its waiting calls are voided.
     void OnJobComplete();
-    void OnJobBegin() { SetSessionMode(m_lSessionMode); }
+    // The beginning of a job: the session mode of the object that began it
+    // (the socket arbiter taken in mode 2).
+    void OnJobBegin(qint32 sessionMode) { SetSessionMode(sessionMode); }
 
     void SetShouldLog(bool on) { m_bShouldLog = on; }
     bool GetShouldLog() const { return m_bShouldLog; }

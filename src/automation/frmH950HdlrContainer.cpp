@@ -131,6 +131,7 @@ const HandlerRow kRows[] = {
     {"SessionStopped", true, true,
      [](Station&, QVariantList&) {
          OperationWindow()->HandlerSessionStopped();
+         CJobControlImpl::Instance().HandlerSessionStopped();
          gMainForm->EnableMenu(true);
      }},
     {"HandlerQuantityChanged", true, false,

@@ -903,8 +903,20 @@ void OperationRun::SetSiteStatus(qint32 site, qint32 status, qint32 code)
             index = -1;
         }
     }
-    if (index >= 0 && index < m_host.SiteBoxCount())
+    if (index >= 0 && index < m_host.SiteBoxCount()) {
         ApplySiteStatus(index, status, code);
+    } else if (index >= 0) {
+        // A handler with more sockets than the programmer has sites: the
+        // device in such a socket still ran (and failed) in this run, and the
+        // counters, the summary and the record say so as the clients hear it.
+        CountSiteStatus(status, code);
+        m_host.LogLine(QStringLiteral("Site status %1 (code %2) for site %3 is counted but not shown: the "
+                                      "programmer has %4 sites.")
+                           .arg(status)
+                           .arg(code)
+                           .arg(site)
+                           .arg(m_host.SiteBoxCount()));
+    }
     if (index < 0) {
         // No client can place a site before the first.
         m_host.LogLine(QStringLiteral("Site status %1 (code %2) for site %3 is not reported: no such site.")
@@ -925,18 +937,25 @@ void OperationRun::SetSiteStatus(qint32 site, qint32 status, qint32 code)
 void OperationRun::ApplySiteStatus(qint32 index, qint32 status, qint32 code)
 {
     QXPgmrControl& engine = m_station.QXProgrammer;
-    CQxProgrammerData& automation = CQxProgrammerData::Instance();
     QString statusText;
     if (status == SiteStatus::Passed || status == SiteStatus::Active)
         statusText = Ask([&] { return engine.SiteStatusText(index); }, QString());
     QString errorText;
+    if (status == SiteStatus::Failed)
+        errorText = Ask([&] { return engine.SiteErrorText(code); }, QString());
+    CountSiteStatus(status, code);
+    ShowSite(index, status, statusText, errorText);
+}
+
+void OperationRun::CountSiteStatus(qint32 status, qint32 code)
+{
+    CQxProgrammerData& automation = CQxProgrammerData::Instance();
     switch (status) {
     case SiteStatus::Passed:
         m_counters.CountPassedSite();
         m_deviceReported = true;
         break;
     case SiteStatus::Failed:
-        errorText = Ask([&] { return engine.SiteErrorText(code); }, QString());
         m_counters.CountFailure(code);
         m_deviceReported = true;
         break;
@@ -949,7 +968,6 @@ void OperationRun::ApplySiteStatus(qint32 index, qint32 status, qint32 code)
     case SiteStatus::Ready: automation.IncrementInserted(); break;
     default: break;
     }
-    ShowSite(index, status, statusText, errorText);
 }
 
 // --- progress ---

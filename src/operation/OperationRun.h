@@ -161,6 +161,9 @@ public:
     // --- site results ---
     void SetSiteStatus(qint32 site, qint32 status, qint32 code);
     void ApplySiteStatus(qint32 index, qint32 status, qint32 code);
+    // The counters of a site's status (passed, failed, devices inserted),
+    // for a site whether or not the window shows it.
+    void CountSiteStatus(qint32 status, qint32 code);
 
     // --- progress ---
     void SetOperationProgress(qint32 code, qint32 value);

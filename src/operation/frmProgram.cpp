@@ -963,7 +963,7 @@ void frmProgram::ShowJobSummary()
     // A silent engine, and a job an automation client began, never wait on
     // the summary: it is handed on (auto-saved) as its OK would, not shown.
     const bool silent = Ask([&] { return Engine().SilentMode(); }, false);
-    const bool clientJob = CQxProgrammerData::Instance().RunningJob() || CJobControlImpl::Instance().ClientJob();
+    const bool clientJob = CQxProgrammerData::Instance().RunningJob() || CJobControlImpl::Instance().ClientJobEnding();
     if (silent || clientJob)
         summaryWindow->HandOn();
     else

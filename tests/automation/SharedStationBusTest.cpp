@@ -130,6 +130,18 @@ TEST_F(SharedStationBusTest, AJobKeepsItsEventsAndItsNoticeWhileAnotherClientCom
     EXPECT_FALSE(BlackBox().contains("Dropped"));
 }
 
+// The session mode a client sets is its own: another client's session, left
+// at the default, places and picks only (it is never asked to close a
+// socket it would not close), and the client that set socket automation
+// gets it in its own job.
+TEST_F(SharedStationBusTest, AClientsSessionModeIsItsOwn)
+{
+    const QString good = GoodJobFile();
+    const QStringList heard = Heard("other_mode", Job(2, good));
+    EXPECT_EQ(Text(Of(heard, "A")), Text(ClientRoundLines({0, 1}, false) << "complete 0"));
+    EXPECT_EQ(Text(Of(heard, "B")), Text(ClientRoundLines({0, 1}, true) << "complete 0"));
+}
+
 TEST_F(SharedStationBusTest, AnIdleKeptProgrammerHoldsUpNoJobAndNoJobWaitsOnTheSummary)
 {
     const QString good = GoodJobFile();

@@ -157,6 +157,76 @@ TEST_F(UnattendedClientJobBusTest, AClientsJobOfTenRunsWithoutABoxWhileTheOperat
     EXPECT_TRUE(report.contains(QRegularExpression("Successful operations:\\s+10\r\n"))) << report.toStdString();
 }
 
+// In Autohandler mode a client's job is the automatic handler's session,
+// which completes the job before it stops: the job's summary is still the
+// job's, built, recorded and auto-saved, never a window that waits for OK
+// (the next client's job would wait behind it).
+TEST_F(UnattendedClientJobBusTest, AClientsJobInAutohandlerModeEndsWithoutItsSummaryWindow)
+{
+    SaveSettingValue("Tarvo", "Handler", "Type", qint32(1));
+    const QString summaries = tempPath("summaries");
+    QDir().mkpath(summaries);
+    SaveSettingValue("Tarvo", "Application", "AutoSaveSK_Enable", "1");
+    SaveSettingValue("Tarvo", "Application", "AutoSaveSK_Dir", summaries);
+    StartDaemon(Environment("delay=0;auto.speed=0", true));
+    StartStation();
+    for (int job = 1; job <= 2; ++job) {
+        SCOPED_TRACE(job);
+        const QStringList heard = Heard("control", Settings({{"quantity", 2}}));
+        EXPECT_EQ(heard.filter("A control complete").join('\n'), "A control complete 0") << Text(heard);
+        EXPECT_EQ(heard.filter("A monitor passed").size(), 2) << Text(heard);
+        ASSERT_TRUE(WaitUntil([&] { return JobRows().size() == job; })) << Text(JobRows());
+    }
+    EXPECT_TRUE(UiLines().isEmpty()) << Text(UiLines());
+    EXPECT_EQ(QDir(summaries).entryList(QDir::Files).size(), 2) << Text(QDir(summaries).entryList(QDir::Files));
+    EXPECT_EQ(BlackBox().count("Successful operations:"), 2) << BlackBox().toStdString();
+}
+
+// The engine's start key during a client's job in Autohandler mode: the
+// station refuses the run (a job goes) after telling the engine, and the
+// job's run goes on as it was: one device fails as the plan says, and the
+// power-supply log has a line for each device.
+TEST_F(UnattendedClientJobBusTest, TheEnginesStartRequestDuringAClientsHandlerJobLeavesItsRunAlone)
+{
+    SaveSettingValue("Tarvo", "Handler", "Type", qint32(1));
+    const QString psLog = tempPath("pslog");
+    QDir().mkpath(psLog);
+    SaveSettingValue("Tarvo", "Application", "PSLogFile_Enable", "1");
+    SaveSettingValue("Tarvo", "Application", "PSLogFile_Dir", psLog);
+    StartDaemon(Environment("delay=0;auto.speed=60;start=1500:3;device.3=28", true));
+    StartStation();
+    const QStringList heard = Heard("control", Settings({{"quantity", 30}}));
+    EXPECT_EQ(heard.filter("A control complete").join('\n'), "A control complete 0") << Text(heard);
+    EXPECT_EQ(heard.filter("A monitor passed").size(), 30) << Text(heard);
+    EXPECT_EQ(heard.filter("A monitor failed").size(), 1) << Text(heard);
+    QFile log(psLog + "/PowerSupplyLog.csv");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(log.readAll().count('\n'), 1 + 31); // the header, the 30 passed and the one failed
+}
+
+// A manual handler with more sockets than the programmer has sites: the
+// devices in the sockets past them fail ("No such site"), and the job's
+// summary and record count them as the monitor heard them.
+TEST_F(UnattendedClientJobBusTest, DevicesInSocketsPastTheProgrammersSitesCountAsTheMonitorHeardThem)
+{
+    QProcessEnvironment env = Environment("delay=0;manual.sites=12", true);
+    env.insert("TARVO_ENGINE_MODEL", "RG-1080/8");
+    StartDaemon(env);
+    StartStation();
+    const QStringList heard = Heard("control", Settings({{"quantity", 12}}));
+    EXPECT_EQ(heard.filter("A control complete").join('\n'), "A control complete 0") << Text(heard);
+    const qsizetype passed = heard.filter("A monitor passed").size();
+    const qsizetype failed = heard.filter("A monitor failed").size();
+    EXPECT_EQ(passed, 12) << Text(heard);
+    EXPECT_GE(failed, 4) << Text(heard);
+    ASSERT_TRUE(WaitUntil([&] { return JobRows().size() == 1; }));
+    const QString yield = QString::asprintf("%.2f%%", 100.0 * double(passed) / double(passed + failed));
+    EXPECT_TRUE(JobRows().first().contains("," + yield + ","))
+        << JobRows().first().toStdString() << " " << yield.toStdString();
+    EXPECT_TRUE(BlackBox().contains(QRegularExpression("Overall Yield:\\s+" + QRegularExpression::escape(yield))))
+        << BlackBox().toStdString();
+}
+
 // The OEM edition's export log on a full disk during a client's job: the
 // failure, told on the status line (the job is silent), which the export
 // log copies, is told once and ends export logging; the job ends with its

@@ -13,6 +13,11 @@
 #       it is first offered a socket of round n; with "die" it kills itself
 #       (SIGKILL) when it is first offered a socket. A BeginJob refused with
 #       JobRunning is tried again for up to a second ("retried" says so).
+#   other_mode {"quantity": q, "file": path}
+#       client B (its own bus connection) creates a programmer and sets socket
+#       automation (SetSocaMode(1)); client A, left at the default mode, then
+#       runs a job placing and picking its devices; then B runs its own job,
+#       closing and opening the sockets it is asked to ("close S", "open S").
 #   control {"quantity": q}
 #       a job control's job, with a monitor beside it.
 #   held {"quantity": q, "how": "abort" | "leave", "after": "passed" | "begun"}
@@ -166,6 +171,33 @@ elif scenario == 'job':
     begin(programmer, settings['quantity'], settings['file'])
     run()
     a.leave()
+elif scenario == 'other_mode':
+    b = Client('B', dbus.bus.BusConnection(os.environ['DBUS_SESSION_BUS_ADDRESS']))
+    b_programmer = b.create('CQxProgrammer')
+    b_programmer.SetSocaMode(1)
+    a = Client('A', dbus.SessionBus())
+    a_programmer = a.create('CQxProgrammer')
+
+    def placer(programmer):
+        def on_socket(s, status):
+            if status == 7:
+                programmer.DevicePlaced(s)
+            elif status == 6:
+                programmer.DevicePicked(s)
+        return on_socket
+
+    a.hear_all(placer(a_programmer), lambda who: finish_soon())
+    begin(a_programmer, settings['quantity'], settings['file'])
+    run()
+    a.leave()
+    b.hear_all(placer(b_programmer), lambda who: finish_soon())
+    b.listen('CQxProgrammer', 'NotifyCloseSite',
+             lambda s: (say('B close %d' % s), b_programmer.SiteClosed(s)))
+    b.listen('CQxProgrammer', 'NotifyOpenSite',
+             lambda s: (say('B open %d' % s), b_programmer.SiteOpened(s)))
+    begin(b_programmer, settings['quantity'], settings['file'])
+    run()
+    b.leave()
 elif scenario == 'control':
     a = Client('A', dbus.SessionBus())
     control = a.create('CJobControl')

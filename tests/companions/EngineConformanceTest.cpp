@@ -1353,6 +1353,46 @@ TEST_P(EngineConformanceTest, AProgrammerResetAndAPortChangeAskTheStationToFollo
     }
 }
 
+// The station calls BeginOperation before it knows whether it takes a run:
+// one it refuses during a run (the engine's own start request) leaves the
+// run as it goes, its power-supply log included; a run it takes starts with
+// PrepareRun. While a device call runs, the programmer model (and with it
+// the sites) does not change.
+TEST_P(EngineConformanceTest, ARequestRefusedDuringARunLeavesTheRunAsItGoes)
+{
+    ASSERT_EQ(Load(), 0);
+    Select(QStringLiteral("AM27C512"));
+    const qint32 model = QXProgrammer.ProgrammerModelIndex();
+    const qint32 other = model == 0 ? 1 : 0;
+    const QString folder = tempPath(QStringLiteral("pslog"));
+    Host host;
+    host.answers.insert(QStringLiteral("SetupOperationRequest"), [](QVariantList& args) { args[0] = qint32(4); });
+    bool refused = false;
+    host.answers.insert(QStringLiteral("OperationComplete"), [&](QVariantList&) {
+        QXProgrammer.BeginOperation();
+        try {
+            QXProgrammer.SelectProgrammerModel(other);
+        } catch (const AutomationError&) {
+            refused = true;
+        }
+    });
+    QXProgrammer.Control()->SetEventSink(&host);
+    QXProgrammer.BeginOperation();
+    QXProgrammer.PrepareRun();
+    QXProgrammer.SetPowerSupplyLogFolder(folder);
+    for (int device = 0; device < 3; ++device) {
+        qint32 site = 1;
+        EXPECT_EQ(QXProgrammer.RepeatSiteCommand(site), 0);
+        QXProgrammer.BeginOperation(); // between the session's devices
+    }
+    QXProgrammer.Control()->SetEventSink(nullptr);
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(QXProgrammer.ProgrammerModelIndex(), model);
+    QFile file(QDir(folder).filePath(QStringLiteral("PowerSupplyLog.csv")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().count('\n'), 1 + 3); // its header and a line per device
+}
+
 // On a Vexal device the loaded data file chooses the secure variant (a
 // ".secure" note beside it names it) and whether the device is secured; on
 // any other device the engine reports none and leaves SecureMode alone.

@@ -1011,6 +1011,93 @@ TEST_F(EngineRunTest, TheRunsFirstDeviceStartsItAndItsReportEndsIt)
     EXPECT_EQ(log.frame.filter(QStringLiteral("ResetButtons")), QStringList{});
 }
 
+// The station calls BeginOperation before it knows whether it takes a run,
+// so the engine's start request during a run reaches the engine too. The
+// run the station goes on with keeps its device count (the fault plan's
+// third device fails once) and its power-supply log (a line per device),
+// whether the request comes from inside a device call or between a
+// session's devices; a run the station prepares starts afresh.
+TEST_F(EngineRunTest, ABeginOperationTheStationRefusesChangesNothingOfTheRun)
+{
+    const QString folder = tempPath(QStringLiteral("pslog"));
+    const auto logLines = [&folder] {
+        QFile file(QDir(folder).filePath(QStringLiteral("PowerSupplyLog.csv")));
+        return file.open(QIODevice::ReadOnly) ? int(file.readAll().count('\n')) - 1 : 0;
+    };
+    Open(QStringLiteral("delay=0;device.3=28"));
+    const auto startRun = [&] {
+        QXProgrammer.BeginOperation();
+        QXProgrammer.PrepareRun();
+        QXProgrammer.SetPowerSupplyLogFolder(folder);
+    };
+
+    // An automatic handler's session of 30: the request comes between
+    // devices after the 12th and the 27th.
+    startRun();
+    log.handlers.insert(QStringLiteral("SetupOperationRequest"), [](QVariantList& args) { args[0] = qint32(4); });
+    QList<int> failed;
+    for (int device = 1; device <= 30; ++device) {
+        qint32 site = 1;
+        if (QXProgrammer.RepeatSiteCommand(site) != 0)
+            failed << device;
+        if (device == 12 || device == 27)
+            QXProgrammer.BeginOperation(); // refused: no PrepareRun follows
+    }
+    EXPECT_EQ(failed, QList<int>{3});
+    EXPECT_EQ(logLines(), 30);
+
+    // The device loop: the request from inside a device call.
+    QFile::remove(QDir(folder).filePath(QStringLiteral("PowerSupplyLog.csv")));
+    startRun();
+    log.handlers.insert(QStringLiteral("StatusTextReported"), [this](QVariantList&) { QXProgrammer.BeginOperation(); });
+    failed.clear();
+    for (int device = 1; device <= 6; ++device) {
+        if (Run(4) != 0)
+            failed << device;
+    }
+    EXPECT_EQ(failed, QList<int>{3});
+    EXPECT_EQ(logLines(), 6);
+    log.handlers.remove(QStringLiteral("StatusTextReported"));
+
+    // A run the station prepares counts afresh, its log only once handed.
+    QXProgrammer.BeginOperation();
+    QXProgrammer.PrepareRun();
+    failed.clear();
+    for (int device = 1; device <= 3; ++device) {
+        if (Run(4) != 0)
+            failed << device;
+    }
+    EXPECT_EQ(failed, QList<int>{3});
+    EXPECT_EQ(logLines(), 6);
+}
+
+// A device call holds its site across its waits: the programmer model, and
+// with it the sites, cannot change under it (the call would write into
+// sites no longer there). Once the call returns the model changes.
+TEST_F(EngineRunTest, TheModelCannotChangeWhileADeviceRuns)
+{
+    Open(QStringLiteral("delay=20"));
+    ASSERT_EQ(QXProgrammer.ProgrammerModelIndex(), 0);
+    int refused = 0;
+    log.handlers.insert(QStringLiteral("OperationComplete"), [&](QVariantList&) {
+        try {
+            QXProgrammer.SelectProgrammerModel(qint32(11)); // RG-1080/8: eight sites
+        } catch (const AutomationError& e) {
+            ++refused;
+            EXPECT_EQ(e.Description(), QStringLiteral("The programmer model cannot be changed while a device runs."));
+        }
+    });
+    QXProgrammer.VerifyMode(qint32(1));
+    EXPECT_EQ(Run(4), 0);
+    EXPECT_EQ(refused, 2); // after the program step and the verify step
+    EXPECT_EQ(QXProgrammer.ProgrammerModelIndex(), 0);
+    EXPECT_EQ(QXProgrammer.SiteStatusText(qint32(0)), QStringLiteral("Passed"));
+    log.handlers.clear();
+    QXProgrammer.SelectProgrammerModel(qint32(11));
+    EXPECT_EQ(QXProgrammer.SiteCount(), 8);
+    QXProgrammer.SelectProgrammerModel(qint32(0));
+}
+
 TEST_F(EngineRunTest, TheTestHookRaisesAnyEventAndReturnsWhatWasHandedBack)
 {
     Open();

@@ -887,8 +887,11 @@ TEST_F(RunOnFakeEngineTest, ASiteStatusReachesItsBoxTheCountersAndTheClients)
         {2, 0, 0, "site 1 0 '1 of 1' ''", 1, 1, 0, 0, "passed"},
         {4, 1, 29, "site 3 1 '' 'site error 29'", 3, 1, 1, 0, "failed"},
         {1, 6, 0, "site 0 6 '' ''", 0, 1, 1, 0, nullptr},
-        {9, 0, 0, "", 8, 1, 1, 0, "passed"},  // no box: clients still told
-        {-1, 0, 0, "", -1, 1, 1, 0, nullptr}, // before the first site: logged only
+        // A handler socket past the programmer's sites: no box, but counted
+        // as the clients are told it.
+        {9, 0, 0, "", 8, 2, 1, 0, "passed"},
+        {10, 1, 204, "", 9, 2, 2, 0, "failed"},
+        {-1, 0, 0, "", -1, 2, 2, 0, nullptr}, // before the first site: logged only
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.site).arg(c.status).toStdString());
@@ -926,7 +929,7 @@ TEST_F(RunOnFakeEngineTest, ASiteStatusReachesItsBoxTheCountersAndTheClients)
         }
     }
     // A pass takes one from the devices remaining, below 0 too.
-    EXPECT_EQ(counters.lngNumLeft, -1);
+    EXPECT_EQ(counters.lngNumLeft, -2);
     monitor.Release();
 }
 
