@@ -1,5 +1,6 @@
 #include "JobBackups.h"
 
+#include "platform/RegularFile.h"
 #include "platform/WholeFileWriter.h"
 
 #include <QFile>

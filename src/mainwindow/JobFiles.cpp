@@ -1017,6 +1017,7 @@ void JobFiles::ForgetOlderFiles()
 void JobFiles::BackUpOlderSKFiles(bool& ok)
 {
     ok = false;
+    m_backupFailure.clear();
     bool failed = false;
     if (bOldSKJobFile) {
         failed = true;
