@@ -27,11 +27,11 @@ bool PowerSupplyLog::SetFolder(const QString& folder, QString* reason)
     QString why;
     if (info.exists() && !info.isDir())
         why = QStringLiteral("it is not a folder");
-    else if (!QDir().mkpath(folder)) {
-        // The system's reason, asked again of the last step.
-        const int made = ::mkdir(QFile::encodeName(folder).constData(), 0777);
-        why = QStringLiteral("it cannot be made (%1)").arg(regularfile::SystemReason(made == 0 ? EEXIST : errno));
-    } else if (!QFileInfo(folder).isWritable())
+    // When it cannot be made, its last step is tried again for the system's
+    // reason.
+    else if (!QDir().mkpath(folder) && ::mkdir(QFile::encodeName(folder).constData(), 0777) != 0)
+        why = QStringLiteral("it cannot be made (%1)").arg(regularfile::SystemReason(errno));
+    else if (!QFileInfo(folder).isWritable())
         why = QStringLiteral("the folder cannot be written");
     if (!why.isEmpty()) {
         if (reason)
