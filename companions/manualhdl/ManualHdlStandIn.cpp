@@ -13,7 +13,9 @@
 #include "platform/FileAppender.h"
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <limits>
+#include <utility>
 #include <QEventLoop>
 #include <QTimer>
 #include <QVector>
@@ -119,7 +121,12 @@ void ManualHdlStandIn::WriteTrace()
 {
     if (!m_tracing || m_trace.isEmpty())
         return;
-    FileAppender::Append(qEnvironmentVariable("TARVO_MANUALHDL_TRACE"), m_trace);
+    // A trace that is refused (a FIFO, a link) is told once.
+    static bool told = false;
+    const QString path = qEnvironmentVariable("TARVO_MANUALHDL_TRACE");
+    QString reason;
+    if (!FileAppender::Append(path, m_trace, &reason) && !std::exchange(told, true))
+        std::fprintf(stderr, "TARVO_MANUALHDL_TRACE: cannot write %s: %s\n", qPrintable(path), qPrintable(reason));
     m_trace.clear();
 }
 

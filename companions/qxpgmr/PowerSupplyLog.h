@@ -19,15 +19,17 @@ class PowerSupplyLog
 public:
     static QString FileName() { return QStringLiteral("PowerSupplyLog.csv"); }
 
-    // Switches the log on for a folder ("" switches it off); False when the
-    // folder cannot be made or written (the log stays off).
-    bool SetFolder(const QString& folder);
+    // Switches the log on for a folder ("" switches it off); False with the
+    // reason when the folder cannot be made or written (the log stays off).
+    bool SetFolder(const QString& folder, QString* reason = nullptr);
     bool IsOn() const { return !m_folder.isEmpty(); }
     QString Folder() const { return m_folder; }
+    QString FilePath() const;
 
-    // Appends one device's line; False when it could not be written.
+    // Appends one device's line; False with the reason when it could not be
+    // written.
     bool Append(const QDateTime& when, int site, const QString& operation, qint32 result, int vccMillivolts,
-                int vppMillivolts, int iccMilliamps) const;
+                int vppMillivolts, int iccMilliamps, QString* reason = nullptr) const;
 
 private:
     QString m_folder;

@@ -846,20 +846,22 @@ void QXPgmrStandIn::writePowerSupplyLine(int site, const QString& what, qint32 r
     for (const RunStep& step : steps)
         writes = writes || step.kind == RunStep::Program || step.kind == RunStep::Erase || step.kind == RunStep::Secure;
     const int icc = 18 + (m_devicesInRun % 7);
-    if (!m_psLog.Append(QDateTime::currentDateTime(), site, what, result, 5000, writes ? 12500 : 0, icc)
+    QString reason;
+    if (!m_psLog.Append(QDateTime::currentDateTime(), site, what, result, 5000, writes ? 12500 : 0, icc, &reason)
         && !m_psWarned) {
         m_psWarned = true;
-        warn(QStringLiteral("The power-supply log cannot be written to %1.").arg(m_psLog.Folder()));
+        warn(QStringLiteral("The power-supply log cannot be written to %1: %2.").arg(m_psLog.FilePath(), reason));
     }
 }
 
 void QXPgmrStandIn::setPowerSupplyLogFolder(const QString& folder)
 {
     m_psWarned = false;
-    if (m_psLog.SetFolder(folder))
+    QString reason;
+    if (m_psLog.SetFolder(folder, &reason))
         return;
     m_psWarned = true;
-    warn(QStringLiteral("The power-supply log cannot be written to %1.").arg(folder));
+    warn(QStringLiteral("The power-supply log cannot be written to %1: %2.").arg(folder, reason));
 }
 
 void QXPgmrStandIn::warn(const QString& text)

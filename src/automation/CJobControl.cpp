@@ -13,6 +13,22 @@
 namespace {
 const QString kSource = QStringLiteral("CJobControl");
 constexpr int kMaxManualQuantity = 65535;
+
+// Why a file could not be saved at path, as far as the name and its folder
+// tell (the handler answers only that it failed); "" when they tell nothing.
+QString SaveCause(const QString& path)
+{
+    if (const QString kind = regularfile::RefusalOf(path); !kind.isEmpty())
+        return kind;
+    const QFileInfo folder(QFileInfo(path).absolutePath());
+    if (!folder.exists())
+        return QStringLiteral("its folder does not exist");
+    if (!folder.isDir())
+        return QStringLiteral("its folder is not a folder");
+    if (!folder.isWritable())
+        return QStringLiteral("its folder cannot be written");
+    return QString();
+}
 } // namespace
 
 CJobControl::CJobControl(QObject* parent)
@@ -70,9 +86,13 @@ bool CJobControl::RequireFileExists(const QString& sPath)
 {
     if (!RequireClientFileName(sPath, automationerrors::kFileNotFound))
         return false;
-    return RaiseJobControlError(QFileInfo(sPath).isFile(), automationerrors::kFileNotFound,
+    // A name that stands for a FIFO, a device or a directory is told with
+    // its kind, so the client learns why.
+    const QString kind = regularfile::RefusalOf(sPath);
+    return RaiseJobControlError(kind.isEmpty() && QFileInfo(sPath).isFile(), automationerrors::kFileNotFound,
                                 QStringLiteral("The file ") + clientfile::Shown(sPath)
-                                    + QStringLiteral(" could not be accessed."));
+                                    + QStringLiteral(" could not be accessed")
+                                    + (kind.isEmpty() ? QString() : QStringLiteral(": ") + kind) + QLatin1Char('.'));
 }
 
 bool CJobControl::RequireClientFileName(const QString& sPath, qint32 code)
@@ -199,12 +219,6 @@ void CJobControl::LoadAqxFile(const QString& sPath)
         return;
     // A name that stands for a FIFO, a device or a directory is refused with
     // its kind (the handler would refuse it without a word).
-    if (const QString kind = regularfile::RefusalOf(sPath); !kind.isEmpty()) {
-        RaiseJobControlError(false, automationerrors::kFileNotFound,
-                             QStringLiteral("The file ") + clientfile::Shown(sPath)
-                                 + QStringLiteral(" could not be accessed: ") + kind + QLatin1Char('.'));
-        return;
-    }
     if (!RequireFileExists(sPath))
         return;
     bool ok = false;
@@ -227,6 +241,8 @@ void CJobControl::SaveAqxFile(const QString& sPath)
     bool ok = false;
     if (!Guard([&] { ok = Host()->SaveHandlerJobFile(sPath); }))
         return;
-    RaiseJobControlError(ok, automationerrors::kErrorSavingFile,
-                         QStringLiteral("There was a problem saving the .aqx file."));
+    QString message = QStringLiteral("There was a problem saving the .aqx file.");
+    if (const QString cause = ok ? QString() : SaveCause(sPath); !cause.isEmpty())
+        message += QLatin1Char(' ') + sPath + QStringLiteral(": ") + cause + QLatin1Char('.');
+    RaiseJobControlError(ok, automationerrors::kErrorSavingFile, message);
 }

@@ -15,6 +15,7 @@
 #include "operation/frmProgram.h"
 #include "platform/AppInfo.h"
 #include "platform/EngineCall.h"
+#include "platform/RegularFile.h"
 #include "platform/UiService.h"
 #include "settings/ProgrammerClass.h"
 #include "shell/CommandLine.h"
@@ -568,10 +569,22 @@ bool frmBufferLoad::CommitDlg(qint32 typeCode)
     frmProgram& window = *gMainForm->frmP;
     ProgrammerClass& d = data();
     if (m_selectedPath.isEmpty() || !QFileInfo(m_selectedPath).isFile()) {
-        AppMsgBox(kNoFileText, vb::vbCritical, QStringLiteral("File Name Error"));
+        // A name that stands for a FIFO, a folder or a device is told with
+        // its kind, after the usual words.
+        const auto kindOf = [](const QString& path) {
+            return path.isEmpty() ? QString() : regularfile::RefusalOf(path);
+        };
         // The status line names the command-line data file (empty when the
         // command line named none), never a name left in the shared browser.
-        window.AddStatusTextLine(QStringLiteral("Error accessing the file ") + GetCmdLineDataFile());
+        const QString named = GetCmdLineDataFile();
+        const QString chosen = m_selectedPath.isEmpty() ? named : m_selectedPath;
+        const QString kind = kindOf(chosen);
+        AppMsgBox(kind.isEmpty() ? kNoFileText
+                                 : kNoFileText + QStringLiteral("\r\n") + chosen + QStringLiteral(": ") + kind,
+                  vb::vbCritical, QStringLiteral("File Name Error"));
+        const QString namedKind = kindOf(named);
+        window.AddStatusTextLine(QStringLiteral("Error accessing the file ") + named
+                                 + (namedKind.isEmpty() ? QString() : QStringLiteral(": ") + namedKind));
         return false;
     }
     if (gbChiseloEdition && oUpdateFileInfo->isEnabled())

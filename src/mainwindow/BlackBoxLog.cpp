@@ -181,8 +181,8 @@ KnownSize g_logSize;
 // or not at all: a short write (a full disk) is cut off again at the size the
 // file had. *size is the file's size before the line when known (else -1,
 // and it is read from the file) and after the line when written. A log name
-// that is no regular file (a FIFO, a device) does not open: the line goes to
-// the fallback, and the refusal is told once on stderr (a box for every line
+// that is not the log's own regular file (a FIFO, a device, a link) does not
+// open: the line goes to the fallback, and the refusal is told once on stderr (a box for every line
 // would stop the station).
 AppendResult AppendTo(const QString& path, const QByteArray& bytes, qint64* size)
 {
@@ -191,7 +191,10 @@ AppendResult AppendTo(const QString& path, const QByteArray& bytes, qint64* size
     FileAppender file;
     QString reason;
     if (!file.Open(path, reason)) {
-        if (QFileInfo(path).exists() && !told.contains(path)) {
+        // Something stands there (a link, even one that leads nowhere): its
+        // refusal is told. A missing file in a missing folder is not.
+        struct stat st = {};
+        if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && !told.contains(path)) {
             told.insert(path);
             ToStderr(QStringLiteral("The log file %1 is not written: %2.").arg(path, reason));
         }

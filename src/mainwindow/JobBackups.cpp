@@ -1,9 +1,13 @@
 #include "JobBackups.h"
 
+#include "platform/RegularFile.h"
 #include "platform/WholeFileWriter.h"
 
 #include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <sys/stat.h>
 
 namespace jobbackups {
 
@@ -26,6 +30,19 @@ bool WriteBackup(const QString& backup, const QByteArray& bytes, QString& error)
         return false;
     QFile::setPermissions(backup, QFile::permissions(backup) | QFileDevice::WriteOwner);
     return true;
+}
+
+Present WhatIsAt(const QString& backup, QString& refusal)
+{
+    struct stat st = {};
+    if (::lstat(QFile::encodeName(backup).constData(), &st) != 0) {
+        if (errno == ENOENT)
+            return Present::None;
+        refusal = regularfile::SystemReason(errno);
+        return Present::Other;
+    }
+    refusal = regularfile::KindRefusal(st.st_mode);
+    return refusal.isEmpty() ? Present::Backup : Present::Other;
 }
 
 bool IsReadOnly(const QString& file)

@@ -20,6 +20,12 @@ QString MakeBackupName(const QString& file);
 // The backup is left writable by its owner.
 bool WriteBackup(const QString& backup, const QByteArray& bytes, QString& error);
 
+// What stands at a backup's name: nothing, a backup (a regular file), or
+// something that is none (a FIFO, a device, a folder, a symbolic link), whose
+// kind refusal then says.
+enum class Present { None, Backup, Other };
+Present WhatIsAt(const QString& backup, QString& refusal);
+
 // True for a file its owner may not write, by its permission bits: the
 // answer is the same for every user, root included, who could write it
 // anyway.

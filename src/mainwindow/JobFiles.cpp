@@ -1036,6 +1036,7 @@ void JobFiles::ForgetOlderFiles()
 void JobFiles::BackUpOlderSKFiles(bool& ok)
 {
     ok = false;
+    m_backupFailure.clear();
     bool failed = false;
     if (bOldSKJobFile) {
         failed = true;
@@ -1057,9 +1058,12 @@ void JobFiles::BackUpOlderSKFiles(bool& ok)
         ok = true;
         return;
     }
-    // A client's load waits for nobody: the failure goes to the log.
+    // A client's load waits for nobody: the failure goes to the log, with
+    // its cause.
     if (!m_load.attended)
-        WriteLogInfo(QStringLiteral("Could not back up older version of Sealbook! (automation client's load)"), true);
+        WriteLogInfo(QStringLiteral("Could not back up older version of Sealbook! (automation client's load)")
+                         + (m_backupFailure.isEmpty() ? QString() : QStringLiteral(" ") + m_backupFailure),
+                     true);
     else
         Ui().MsgBox(QStringLiteral("\t!Error!\r\nCould not back up older version of Sealbook!"), vb::vbCritical,
                     QString());
@@ -1070,20 +1074,37 @@ void JobFiles::BackUpOlderSKFiles(bool& ok)
 void JobFiles::BackUpFile(const QString& file, const QByteArray& bytes, bool& ok)
 {
     const QString backup = jobbackups::MakeBackupName(file);
+    m_backupFailure.clear();
     // Nothing read (the engine kept no bytes of it): nothing to back up, and
     // the file is not read again to make one.
     ok = !backup.isEmpty() && !bytes.isEmpty();
     if (!ok)
         return;
+    const auto failed = [&](const QString& reason) {
+        ok = false;
+        m_backupFailure = QStringLiteral("The backup ") + backup + QStringLiteral(" of ") + file
+            + QStringLiteral(" could not be written: ") + reason;
+        m_host.StatusLine(m_backupFailure);
+    };
+    // Only a regular file of that name is a backup already there: a FIFO, a
+    // device, a folder or a link in its place is none, and nothing is
+    // converted without one.
+    QString refusal;
+    const jobbackups::Present there = jobbackups::WhatIsAt(backup, refusal);
+    if (there == jobbackups::Present::Other) {
+        failed(refusal);
+        return;
+    }
+    const bool exists = there == jobbackups::Present::Backup;
     bool write = true;
-    if (QFileInfo::exists(backup) && !m_load.attended) {
+    if (exists && !m_load.attended) {
         // A client's load waits for nobody: the backup already there is
         // kept, as it is the one that loses nothing.
         WriteLogInfo(file + QStringLiteral(" backup already exists (") + backup
                          + QStringLiteral("): kept for an automation client's load, not overwritten."),
                      true);
         write = false;
-    } else if (QFileInfo::exists(backup)) {
+    } else if (exists) {
         if (Ui().MsgBox(file + QStringLiteral(" backup already exists!\r\n\t   Overwrite?"), vb::vbYesNo, QString())
             == vb::vbNo) {
             write = false;
@@ -1099,8 +1120,7 @@ void JobFiles::BackUpFile(const QString& file, const QByteArray& bytes, bool& ok
     QString error;
     ok = jobbackups::WriteBackup(backup, bytes, error);
     if (!ok)
-        m_host.StatusLine(QStringLiteral("The backup ") + backup + QStringLiteral(" of ") + file
-                          + QStringLiteral(" could not be written: ") + error);
+        failed(error);
 }
 
 void JobFiles::LoadSKAutoFile(const QString& file, qint32& result)

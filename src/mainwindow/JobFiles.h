@@ -291,6 +291,8 @@ private:
     LoadContext m_load;
     // The bytes of the older files pending conversion, as their load read them.
     QByteArray m_oldJobBytes;
+    // Why the last backup was not made, for a client's load to log.
+    QString m_backupFailure;
     QByteArray m_oldAutoBytes;
     // The backup of the older job file this load keeps, once it is there.
     QString m_jobBackup;

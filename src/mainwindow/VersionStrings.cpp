@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <ctime>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -263,8 +265,13 @@ void WriteInfoToLogFile(const QString& text, bool bAddDate)
 
     const QString folder = QFileInfo(name).path();
     bool ok = QFileInfo::exists(folder) || CreateDirectoryPath(folder);
-    if (ok && m_bExportLogFirstWrite && QFileInfo::exists(name))
-        ok = QFile::remove(name);
+    // Each run starts a new log, but only the station's own regular file is
+    // removed for it: a FIFO, a device, a folder or a link at the name stays
+    // as it is (as root, "-log /dev/null" would remove /dev/null), and the
+    // append below refuses it; another user's file is not this log's.
+    struct stat st = {};
+    if (ok && m_bExportLogFirstWrite && ::lstat(QFile::encodeName(name).constData(), &st) == 0 && S_ISREG(st.st_mode))
+        ok = st.st_uid == ::geteuid() && QFile::remove(name);
     m_bExportLogFirstWrite = false;
 
     // A line the disk did not take whole (a full disk) is cut off again by

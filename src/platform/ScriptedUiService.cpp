@@ -10,6 +10,7 @@
 #include "FileAppender.h"
 #include "LogText.h"
 #include <QPushButton>
+#include <QSet>
 
 namespace {
 
@@ -71,9 +72,16 @@ void ScriptedUiService::AppendLogLine(const QString& path, const QString& line)
 {
     if (path.isEmpty())
         return;
+    // A log that is refused (a FIFO, a link, a full disk) is told once, until
+    // it takes a line again: a warning for every box would drown the rest.
+    static QSet<QString> told;
     QString reason;
-    if (!FileAppender::Append(path, (line + QLatin1Char('\n')).toUtf8(), &reason))
+    if (FileAppender::Append(path, (line + QLatin1Char('\n')).toUtf8(), &reason))
+        told.remove(path);
+    else if (!told.contains(path)) {
+        told.insert(path);
         qWarning("TARVO_UI_LOG: cannot write %s: %s", qPrintable(path), qPrintable(reason));
+    }
 }
 
 bool ScriptedUiService::Next(const QString& what, QString* answer)

@@ -1,10 +1,11 @@
 #pragma once
 
 // The job record log "JobSum.log": one CSV line per job, appended, never read
-// or rewritten. Several stations may share one log folder, so the header is
-// decided under a lock on the open log itself and each row goes out in one
-// append; a failed write cuts back what it added, leaving the file as it was.
-// Nothing else is created in the folder.
+// or rewritten. Several stations may share one log folder: no lock is taken
+// (another process's lock never makes a station wait), each row goes out in
+// one append, and a new log is put in place with its header and first row
+// together; a failed write cuts back what it added, leaving the file as it
+// was. Nothing else stays in the folder.
 
 #include <QByteArray>
 #include <QString>

@@ -1,5 +1,6 @@
 // The deferred-call server and the three automation classes in-process,
 // against a station stand-in that records what they ask of it.
+#include "OddFiles.h"
 #include "TestEnv.h"
 #include "automation/AutomationHost.h"
 #include "automation/CJobControl.h"
@@ -134,7 +135,7 @@ public:
     qint32 HandlerType() const override { return handlerType; }
     bool OperatorMode() const override { return operatorMode; }
     bool LoadHandlerJobFile(const QString&) override { return true; }
-    bool SaveHandlerJobFile(const QString&) override { return true; }
+    bool SaveHandlerJobFile(const QString&) override { return handlerSaves; }
     void RefreshOption(const QString& option, bool enable) override
     {
         refreshed << QString("%1 %2").arg(option).arg(enable);
@@ -171,6 +172,7 @@ public:
     qint32 handlerType = 0;
     bool operatorMode = false;
     bool handlerStarts = true;
+    bool handlerSaves = true;
     int handlerSessions = 0;
     QStringList refreshed;
     bool operatorRuns = false;
@@ -318,6 +320,62 @@ TEST_F(AutomationClassesTest, LoadQxFileIsTheMainWindowsJobLoadOfTheNamedFile)
     control.LoadQxFile(tempPath("missing.qx"));
     ASSERT_TRUE(control.LastError());
     EXPECT_EQ(station.jobLoads, QStringList{job}); // refused before the load
+}
+
+// A name that stands for no regular file is refused to the client with its
+// kind after the usual words, by every load that takes a file; a failed save
+// of the handler's job file names the file and, where the name or its folder
+// tells it, the cause.
+TEST_F(AutomationClassesTest, AFileThatCannotBeTakenIsNamedWithItsCause)
+{
+    station.handlerType = 1;
+    const struct
+    {
+        const char* name;
+        std::function<void(const QString&)> make;
+        QString cause;
+    } cases[] = {
+        {.name = "a FIFO", .make = MakeFifo, .cause = ": it is not a regular file (it is a FIFO)."},
+        {.name = "a directory", .make = MakeDirectory, .cause = ": it is not a regular file (it is a directory)."},
+        {.name = "a link to /dev/zero",
+         .make = MakeDevZeroLink,
+         .cause = ": it is not a regular file (it is a character device)."},
+        {.name = "a missing file", .make = [](const QString&) {}, .cause = "."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = tempPath(QStringLiteral("odd-%1.qx").arg(&c - cases));
+        ASSERT_NO_FATAL_FAILURE(c.make(path));
+        const std::function<void(CJobControl&)> loads[] = {
+            [&](CJobControl& control) { control.LoadQxFile(path); },
+            [&](CJobControl& control) { control.LoadPatternFile(path, 0); },
+            [&](CJobControl& control) { control.LoadAqxFile(path); },
+        };
+        for (const auto& load : loads) {
+            CJobControl control;
+            load(control);
+            ASSERT_TRUE(control.LastError());
+            EXPECT_EQ(control.LastError()->message,
+                      "0x80040227 CJobControl: The file " + path + " could not be accessed" + c.cause);
+        }
+    }
+
+    station.handlerSaves = false;
+    const QString fifo = tempPath("odd-0.qx");
+    const QString missingFolder = tempPath("absent") + "/handler.aqx";
+    const std::pair<QString, QString> saves[] = {
+        {fifo, " " + fifo + ": it is not a regular file (it is a FIFO)."},
+        {missingFolder, " " + missingFolder + ": its folder does not exist."},
+        {tempPath("handler.aqx"), ""}, // nothing outside tells why
+    };
+    for (const auto& [path, cause] : saves) {
+        SCOPED_TRACE(path.toStdString());
+        CJobControl control;
+        control.SaveAqxFile(path);
+        ASSERT_TRUE(control.LastError());
+        EXPECT_TRUE(control.LastError()->message.endsWith("There was a problem saving the .aqx file." + cause))
+            << control.LastError()->message.toStdString();
+    }
 }
 
 // A job in operator mode: the handler's job file is loaded but not saved,

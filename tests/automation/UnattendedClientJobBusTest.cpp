@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QThread>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -225,6 +226,50 @@ TEST_F(UnattendedClientJobBusTest, DevicesInSocketsPastTheProgrammersSitesCountA
         << JobRows().first().toStdString() << " " << yield.toStdString();
     EXPECT_TRUE(BlackBox().contains(QRegularExpression("Overall Yield:\\s+" + QRegularExpression::escape(yield))))
         << BlackBox().toStdString();
+}
+
+// Another process holds a lock on the job record log (a read-only
+// descriptor is enough) through a client's job of eight: the station takes
+// no lock, so the job ends, its row is whole, and the station answers at
+// once.
+TEST_F(UnattendedClientJobBusTest, AnotherProcessesLockOnTheJobRecordLogNeverHoldsTheStation)
+{
+    const QString log = JobLogs() + "/JobSum.log";
+    QFile(log).open(QIODevice::WriteOnly); // the log, still empty
+    QProcess holder;
+    holder.start("python3",
+                 {"-c",
+                  "import fcntl, sys, time\n"
+                  "f = open(sys.argv[1])\n"
+                  "fcntl.flock(f, fcntl.LOCK_EX)\n"
+                  "print('held', flush=True)\n"
+                  "time.sleep(90)\n",
+                  log});
+    ASSERT_TRUE(holder.waitForReadyRead(10000));
+    ASSERT_EQ(holder.readAllStandardOutput().trimmed(), "held");
+    StartDaemon(Environment("delay=0", true));
+    StartStation();
+
+    QElapsedTimer clock;
+    clock.start();
+    const QStringList heard = Heard("control", Settings({{"quantity", 8}}));
+    const qint64 jobMs = clock.elapsed();
+    EXPECT_EQ(heard.filter("A control complete").join('\n'), "A control complete 0") << Text(heard);
+    EXPECT_EQ(heard.filter("A monitor passed").size(), 8);
+    EXPECT_LT(jobMs, 60000);
+    ASSERT_TRUE(WaitUntil([&] { return JobRows().size() == 1; })) << Text(JobRows());
+    const QStringList rows = JobRows();
+    EXPECT_EQ(rows[0].count(','), 162) << rows[0].toStdString();
+    EXPECT_TRUE(rows[0].startsWith("station,")) << rows[0].toStdString();
+
+    // The station answers a client's next call at once.
+    clock.restart();
+    const ProcessResult answered = Call(kServer, "com.corvane.Tarvo.Server.Create", {"CJobMonitor", "true"});
+    EXPECT_EQ(answered.exitCode, 0) << answered.err.toStdString();
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_EQ(holder.state(), QProcess::Running);
+    holder.kill();
+    holder.waitForFinished();
 }
 
 // The OEM edition's export log on a full disk during a client's job: the

@@ -5,6 +5,7 @@
 
 #include "CompanionFixture.h"
 #include "FullDisk.h"
+#include "OddFiles.h"
 #include "ScopedEnv.h"
 #include "MainLoop.h"
 #include "../../companions/qxpgmr/QXPgmrTestHook.h"
@@ -21,6 +22,8 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QTimer>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -935,9 +938,47 @@ TEST_F(EngineRunTest, APowerSupplyLogLineAFullDiskRefusesIsCutOffAndWarned)
     log.lines.clear();
     EXPECT_EQ(Run(4), 0);
     EXPECT_EQ(FullDisk::Contents(path), before);
-    EXPECT_EQ(
-        log.lines.filter(QStringLiteral("WarningMessage")),
-        (QStringList{QStringLiteral("WarningMessage(The power-supply log cannot be written to %1.)").arg(folder)}));
+    EXPECT_EQ(log.lines.filter(QStringLiteral("WarningMessage")),
+              (QStringList{QStringLiteral("WarningMessage(The power-supply log cannot be written to %1: %2.)")
+                               .arg(path, QString::fromLocal8Bit(std::strerror(ENOSPC)))}));
+}
+
+// A link or a FIFO in the power-supply log's place is never written through
+// nor waited on: the station is warned once, with the file and the cause,
+// and the file the link leads to stays as it was.
+TEST_F(EngineRunTest, APowerSupplyLogThatIsNoFileOfItsOwnIsNamedWithItsCauseOnce)
+{
+    Open();
+    const QString folder = tempPath(QStringLiteral("pslog"));
+    QDir().mkpath(folder);
+    const QString path = QDir(folder).filePath(QStringLiteral("PowerSupplyLog.csv"));
+    const QString users = tempPath(QStringLiteral("users.csv"));
+    const struct
+    {
+        const char* name;
+        std::function<void()> make;
+        const char* kind;
+    } cases[] = {
+        {.name = "a link to the user's file",
+         .make = [&] { MakeLinkToFile(path, users, "mine\r\n"); },
+         .kind = "a symbolic link"},
+        {.name = "a FIFO", .make = [&] { MakeFifo(path); }, .kind = "a FIFO"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(c.make());
+        const QString before = KindOf(path);
+        log.lines.clear();
+        QXProgrammer.SetPowerSupplyLogFolder(folder);
+        EXPECT_EQ(Run(4), 0); // a line for each of the four devices
+        EXPECT_EQ(log.lines.filter(QStringLiteral("WarningMessage")),
+                  (QStringList{QStringLiteral("WarningMessage(The power-supply log cannot be written to %1: it is "
+                                              "not a regular file (it is %2).)")
+                                   .arg(path, QLatin1String(c.kind))}));
+        EXPECT_EQ(KindOf(path), before);
+        QFile::remove(path);
+    }
+    EXPECT_EQ(QFile(users).size(), 6);
 }
 
 TEST_F(EngineRunTest, AnUnwritablePowerSupplyLogFolderIsNamedInAWarning)
@@ -947,9 +988,9 @@ TEST_F(EngineRunTest, AnUnwritablePowerSupplyLogFolderIsNamedInAWarning)
     QFile(blocker).open(QIODevice::WriteOnly);
     const QString folder = blocker + QStringLiteral("/logs");
     QXProgrammer.SetPowerSupplyLogFolder(folder);
-    EXPECT_EQ(
-        log.lines,
-        (QStringList{QStringLiteral("WarningMessage(The power-supply log cannot be written to %1.)").arg(folder)}));
+    const QString told = QStringLiteral("The power-supply log cannot be written to %1: it cannot be made (%2).")
+                             .arg(folder, QString::fromLocal8Bit(std::strerror(ENOTDIR)));
+    EXPECT_EQ(log.lines, (QStringList{QStringLiteral("WarningMessage(%1)").arg(told)}));
     log.lines.clear();
     EXPECT_EQ(Run(4), 0);
     EXPECT_EQ(log.Count(QStringLiteral("WarningMessage")), 0);
@@ -958,8 +999,7 @@ TEST_F(EngineRunTest, AnUnwritablePowerSupplyLogFolderIsNamedInAWarning)
     log.handlers.insert(QStringLiteral("PgmrWarningMessagesEnabled"), [](QVariantList& args) { args[0] = false; });
     log.lines.clear();
     QXProgrammer.SetPowerSupplyLogFolder(folder);
-    EXPECT_EQ(log.lines,
-              (QStringList{QStringLiteral("LogMessage(The power-supply log cannot be written to %1.)").arg(folder)}));
+    EXPECT_EQ(log.lines, (QStringList{QStringLiteral("LogMessage(%1)").arg(told)}));
 }
 
 // The station's run starts at its first device: the buttons and the Stop

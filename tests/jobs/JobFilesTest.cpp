@@ -430,12 +430,12 @@ TEST_F(JobFilesTest, AnOlderJobWhoseBackupFailsIsLoadedButNotWrittenOver)
     SaveJob(path, QByteArray(32, '\x41'));
     const QByteArray older = OlderCopy(path, QByteArray(32, '\x42'));
     WriteAll(path, older);
-    // The backup's place is taken by a folder: the copy fails.
+    // The backup's place is taken by a folder: that is no backup (nothing
+    // asks to overwrite it), and none can be made.
     ASSERT_TRUE(QDir().mkpath(tempPath("jobs/plain_Backup.qx")));
 
-    ui().Answer(vb::vbOK);  // the older-version note
-    ui().Answer(vb::vbYes); // overwrite the backup
-    ui().Answer(vb::vbOK);  // the backup failed
+    ui().Answer(vb::vbOK); // the older-version note
+    ui().Answer(vb::vbOK); // the backup failed
     qint32 result = -1;
     jobs->LoadQxFile(path, QStringLiteral("plain.qx"), result);
     EXPECT_EQ(result, 0);
@@ -445,7 +445,8 @@ TEST_F(JobFilesTest, AnOlderJobWhoseBackupFailsIsLoadedButNotWrittenOver)
     EXPECT_FALSE(jobs->bSKJobNeedsSave);
     // The status line says which backup failed, and why.
     EXPECT_EQ(host.statusLines
-                  .filter("The backup " + tempPath("jobs/plain_Backup.qx") + " of " + path + " could not be written: ")
+                  .filter("The backup " + tempPath("jobs/plain_Backup.qx") + " of " + path
+                          + " could not be written: it is not a regular file (it is a directory)")
                   .size(),
               1)
         << host.statusLines.join('\n').toStdString();

@@ -305,8 +305,9 @@ TEST_F(JobWindowTest, OlderJobIsBackedUpThenConvertedByTheSaveThatFollows)
         << ui().Shown().join('\n').toStdString();
     QFile::setPermissions(backup, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
-    // A backup that cannot be written (its name is taken by a folder): the
-    // error, and the original is not written over.
+    // A backup whose name is taken by a folder: that is no backup, so the
+    // load does not ask to overwrite it; the error, and the original is not
+    // written over.
     const QString other = tempPath("other.qx");
     {
         QFile f(other);
@@ -315,7 +316,6 @@ TEST_F(JobWindowTest, OlderJobIsBackedUpThenConvertedByTheSaveThatFollows)
     }
     ASSERT_TRUE(QDir().mkpath(tempPath("other_Backup.qx/inside")));
     ui().Answer(vb::vbOK);
-    ui().Answer(vb::vbYes);
     ui().Answer(vb::vbOK);
     main().ExecLoadJobCmd(1, other, ok);
     EXPECT_TRUE(ui().Shown().last().contains("Could not back up older version of Sealbook!"))

@@ -5,11 +5,13 @@
 #include "FullDisk.h"
 #include "InProcessEngine.h"
 #include "JobFile.h"
+#include "OddFiles.h"
 #include "PrivateBusTest.h"
 
 #include "engine/QXPgmrControl.h"
 #include "platform/Companion.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -18,6 +20,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QThread>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <signal.h>
@@ -185,6 +188,58 @@ TEST_F(LockedJobBusTest, AClientsLoadOfAnOlderJobKeepsAnExistingBackupWithoutAsk
     EXPECT_TRUE(BlackBox().contains(job + " backup already exists (" + backup
                                     + "): kept for an automation client's load, not overwritten."))
         << BlackBox().toStdString();
+}
+
+// A client loads an older job whose backup name stands for no regular file:
+// that is no backup, so the job is not converted (nothing is converted
+// without one), the black-box log says why, and what stands there, and any
+// file it leads to, stay as they were.
+TEST_F(LockedJobBusTest, AClientsLoadOfAnOlderJobWhoseBackupIsNoFileConvertsNothing)
+{
+    const QString job = tempPath("older.qx");
+    const QString backup = tempPath("older_Backup.qx");
+    std::optional<JobFile> older = ClientSavedJob(job);
+    ASSERT_TRUE(older);
+    older->version = JobFile::kOldVersion;
+    const QByteArray olderBytes = older->Serialize();
+    const QString other = tempPath("dotfiles/kept.qx");
+    const struct
+    {
+        const char* name;
+        std::function<void(const QString&)> make;
+        const char* kind;
+    } cases[] = {
+        {.name = "a FIFO", .make = MakeFifo, .kind = "a FIFO"},
+        {.name = "a link to /dev/zero", .make = MakeDevZeroLink, .kind = "a symbolic link"},
+        {.name = "a directory", .make = MakeDirectory, .kind = "a directory"},
+        {.name = "a link to the user's other file",
+         .make = [&](const QString& path) { MakeLinkToFile(path, other, "the user's own\n"); },
+         .kind = "a symbolic link"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir().mkpath(tempPath("dotfiles"));
+        WriteAll(job, olderBytes);
+        ASSERT_NO_FATAL_FAILURE(c.make(backup));
+        const QString before = KindOf(backup);
+
+        ClientLoad(job);
+
+        EXPECT_EQ(ReadAll(job), olderBytes);
+        EXPECT_EQ(KindOf(backup), before);
+        if (QFileInfo::exists(other)) {
+            EXPECT_EQ(ReadAll(other), "the user's own\n");
+        }
+        const QString told = QStringLiteral("Could not back up older version of Sealbook! (automation client's load) "
+                                            "The backup %1 of %2 could not be written: it is not a regular file "
+                                            "(it is %3)")
+                                 .arg(backup, job, QLatin1String(c.kind));
+        EXPECT_TRUE(BlackBox().contains(told)) << BlackBox().toStdString();
+        EXPECT_FALSE(BlackBox().contains("backup already exists")) << BlackBox().toStdString();
+        QFile::remove(backup);
+        QDir(backup).removeRecursively();
+        QFile::remove(other);
+    }
 }
 
 // A client's load of a job file the station refuses is refused to the client,

@@ -206,8 +206,12 @@ TEST_F(BlackBoxLogTest, FailedMoveToTheArchiveKeepsTheLog)
 TEST_F(BlackBoxLogTest, LogThatDoesNotOpenFallsBackToQxDat)
 {
     // What stands in the log's place is never waited on (a FIFO) nor written
-    // into (a device swallows the lines): each line goes to "qx.dat", the
-    // refusal is told once, and the stand-in is left as it was.
+    // into (a device swallows the lines) nor through (a link another user
+    // planted to the station user's file): each line goes to "qx.dat", the
+    // refusal is told once, and the stand-in, and what it leads to, is left
+    // as it was.
+    const QString rc = tempPath(QStringLiteral("home/.bashrc"));
+    QDir().mkpath(tempPath(QStringLiteral("home")));
     const struct
     {
         const char* name;
@@ -216,7 +220,13 @@ TEST_F(BlackBoxLogTest, LogThatDoesNotOpenFallsBackToQxDat)
     } cases[] = {
         {.name = "a directory", .make = MakeDirectory, .kind = "a directory"},
         {.name = "a FIFO", .make = MakeFifo, .kind = "a FIFO"},
-        {.name = "a link to /dev/zero", .make = MakeDevZeroLink, .kind = "a character device"},
+        {.name = "a link to /dev/zero", .make = MakeDevZeroLink, .kind = "a symbolic link"},
+        {.name = "a link to the user's file",
+         .make = [&](const QString& path) { MakeLinkToFile(path, rc, "alias ll='ls -l'\n"); },
+         .kind = "a symbolic link"},
+        {.name = "a dangling link",
+         .make = [&](const QString& path) { ASSERT_TRUE(QFile::link(rc + ".new", path)); },
+         .kind = "a symbolic link"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -235,8 +245,13 @@ TEST_F(BlackBoxLogTest, LogThatDoesNotOpenFallsBackToQxDat)
         EXPECT_EQ(KindOf(logFile()), before);
         EXPECT_EQ(told.count(QStringLiteral("it is not a regular file (it is %1)").arg(c.kind)), 1)
             << told.toStdString();
+        if (QFileInfo::exists(rc)) {
+            EXPECT_EQ(readAll(rc), QByteArray("alias ll='ls -l'\n"));
+        }
+        EXPECT_FALSE(QFileInfo::exists(rc + ".new"));
         QFile::remove(logFile());
         QDir(logFile()).removeRecursively();
+        QFile::remove(rc);
     }
 }
 

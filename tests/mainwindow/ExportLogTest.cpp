@@ -2,6 +2,7 @@
 // copy of the status lines, new for every run.
 #include "FullDisk.h"
 #include "LogTestFixture.h"
+#include "OddFiles.h"
 
 #include "platform/UiService.h"
 #include "shell/ShellUtilities.h"
@@ -9,6 +10,7 @@
 #include <QScopeGuard>
 
 #include <QFileInfo>
+#include <functional>
 #include <unistd.h>
 
 namespace {
@@ -91,6 +93,50 @@ TEST_F(ExportLogTest, UnwritableLogIsReportedOnceAndEndsExportLogging)
     const QStringList blackBox = lines(logFile());
     ASSERT_EQ(blackBox.size(), 2) << readAll(logFile()).constData();
     EXPECT_TRUE(isStamped(blackBox[0] + QStringLiteral("\r\n") + blackBox[1], message));
+}
+
+// What stands at the export log's name and is not the station's own regular
+// file is never removed to start the run's new log, nor written through: the
+// failure is told once, and the thing and any file it leads to stay as they
+// were.
+TEST_F(ExportLogTest, WhatIsNotTheStationsOwnFileAtTheNameIsNeverRemovedNorWritten)
+{
+    const QString other = tempPath(QStringLiteral("dotfiles/rc"));
+    const struct
+    {
+        const char* name;
+        std::function<void(const QString&)> make;
+    } cases[] = {
+        {.name = "a FIFO", .make = MakeFifo},
+        {.name = "a link to /dev/zero", .make = MakeDevZeroLink},
+        {.name = "a directory", .make = MakeDirectory},
+        {.name = "a link to the user's other file",
+         .make = [&](const QString& path) { MakeLinkToFile(path, other, "keep = me\n"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = tempPath(QStringLiteral("exports/station.log"));
+        QDir().mkpath(QFileInfo(path).path());
+        ASSERT_NO_FATAL_FAILURE(c.make(path));
+        const QString before = KindOf(path);
+        ResetExportLog();
+        SetCmdLineLogFile(path);
+        ui().Answer(vb::vbOK);
+        const qsizetype shown = ui().Shown().size();
+
+        WriteInfoToLogFile(QStringLiteral("Program passed."), true);
+        WriteInfoToLogFile(QStringLiteral("Verify passed."), true);
+
+        ASSERT_EQ(ui().Shown().size(), shown + 1);
+        EXPECT_TRUE(
+            ui().Shown().last().startsWith(QStringLiteral("Log File Error\tUnable to create log file at ") + path));
+        EXPECT_EQ(KindOf(path), before);
+        if (QFileInfo::exists(other)) {
+            EXPECT_EQ(readAll(other), QByteArray("keep = me\n"));
+        }
+        QFile::remove(path);
+        QDir(path).removeRecursively();
+    }
 }
 
 // A line the full disk takes only in part is cut off again, reported as a

@@ -1,7 +1,7 @@
 // The file layer: every reader, writer, appender and lock opens without
 // blocking and takes only a regular file. A FIFO, a link to /dev/zero, a
-// directory, a file past the reader's bound (and, for a lock, a link to a
-// user's file or a second name of one) is refused at once, with its kind in
+// directory, a file past the reader's bound (and, for a lock or a log, a link
+// to a user's file or a second name of one) is refused at once, with its kind in
 // the reason, without its size in memory, and left exactly as it was.
 #include "OddFiles.h"
 #include "PeakMemory.h"
@@ -14,7 +14,9 @@
 
 #include <QElapsedTimer>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
+#include <unistd.h>
 
 namespace {
 
@@ -62,12 +64,12 @@ TEST_F(FileLayerTest, WhatIsNoRegularFileOrTooLargeIsRefusedAtOnceWithItsKindAnd
          .reason = "it is not a regular file (it is a FIFO)"},
         {.target = "a link to /dev/zero",
          .make = MakeDevZeroLink,
-         .openers = {&kReader, &kWriter, &kAppender},
+         .openers = {&kReader, &kWriter},
          .reason = "it is not a regular file (it is a character device)"},
-        // A lock never follows a link, whatever it names.
+        // A lock or a log never follows a link, whatever it names.
         {.target = "a link to /dev/zero",
          .make = MakeDevZeroLink,
-         .openers = {&kLock},
+         .openers = {&kLock, &kAppender},
          .reason = "it is not a regular file (it is a symbolic link)"},
         {.target = "a directory",
          .make = MakeDirectory,
@@ -78,17 +80,17 @@ TEST_F(FileLayerTest, WhatIsNoRegularFileOrTooLargeIsRefusedAtOnceWithItsKindAnd
          .openers = {&kReader},
          .reason = "it is larger (4294967296 bytes) than the 1048576 bytes it may hold"},
         {.target = "a link to a user's file",
-         .make = [this](const QString& path) { MakeLinkToFile(path, tempPath("users-file.txt"), "precious\n"); },
-         .openers = {&kLock},
+         .make = [](const QString& path) { MakeLinkToFile(path, path + "-users-file.txt", "precious\n"); },
+         .openers = {&kLock, &kAppender},
          .reason = "it is not a regular file (it is a symbolic link)"},
         {.target = "a second name of a user's file",
          .make =
-             [this](const QString& path) {
-                 const QString users = tempPath("users-other-file.txt");
-                 MakeLinkToFile(tempPath("unused-link"), users, "precious\n");
+             [](const QString& path) {
+                 const QString users = path + "-users-other-file.txt";
+                 MakeLinkToFile(path + "-unused-link", users, "precious\n");
                  ASSERT_EQ(::link(QFile::encodeName(users).constData(), QFile::encodeName(path).constData()), 0);
              },
-         .openers = {&kLock},
+         .openers = {&kLock, &kAppender},
          .reason = "it has other names (2 hard links)"},
     };
     int n = 0;
@@ -120,7 +122,7 @@ TEST_F(FileLayerTest, WhatIsNoRegularFileOrTooLargeIsRefusedAtOnceWithItsKindAnd
     }
 }
 
-TEST_F(FileLayerTest, ARegularFileIsTakenAndALinkToOneIsFollowedExceptByALock)
+TEST_F(FileLayerTest, ARegularFileIsTakenAndALinkToOneIsFollowedExceptByALockOrALog)
 {
     const QString file = tempPath("settings.ini");
     const QString link = tempPath("link.ini");
@@ -133,9 +135,10 @@ TEST_F(FileLayerTest, ARegularFileIsTakenAndALinkToOneIsFollowedExceptByALock)
     // A save through a link replaces the file the link names; the link stays.
     ASSERT_TRUE(WholeFileWriter::Save(link, "new\n", &reason)) << reason.toStdString();
     EXPECT_EQ(KindOf(link), "link -> " + file);
-    ASSERT_TRUE(FileAppender::Append(link, "more\n", &reason)) << reason.toStdString();
+    // A log is appended only to its own file (the lock's rule, below).
+    EXPECT_FALSE(FileAppender::Append(link, "more\n", &reason));
     ASSERT_TRUE(boundedread::Read(file, kBound, bytes, reason));
-    EXPECT_EQ(bytes, "new\nmore\n");
+    EXPECT_EQ(bytes, "new\n");
 
     // The lock's own file: made, named after its holder, emptied again.
     const QString lockPath = tempPath("Station.lock");
@@ -171,6 +174,47 @@ TEST_F(FileLayerTest, AnAppendTheDiskTakesOnlyInPartIsCutBackAndTheFileKept)
     QByteArray bytes;
     ASSERT_TRUE(boundedread::Read(log, kBound, bytes, reason));
     EXPECT_EQ(bytes, "first\r\n");
+}
+
+// With no lock, another station may append between this appender's writes:
+// a row the disk took only in part is cut back when it is still the file's
+// end, and another station's row after it is never cut.
+int g_other = -1;
+bool g_otherFirst = true;
+ssize_t HalfWithAnotherStation(int fd, const void* data, size_t size)
+{
+    const auto other = [] { return ::write(g_other, "other\r\n", 7) == 7; };
+    if (g_otherFirst && !other())
+        return -1;
+    const ssize_t n = ::write(fd, data, size / 2);
+    if (!g_otherFirst && !other())
+        return -1;
+    return n;
+}
+
+TEST_F(FileLayerTest, ARowCutBackNeverCutsAnotherStationsRow)
+{
+    const QString log = tempPath("JobSum.log");
+    for (const bool otherFirst : {true, false}) {
+        SCOPED_TRACE(otherFirst ? "the other row before" : "the other row after");
+        QFile::remove(log);
+        QString reason;
+        ASSERT_TRUE(FileAppender::Append(log, "first\r\n", &reason));
+        g_other = ::open(QFile::encodeName(log).constData(), O_WRONLY | O_APPEND);
+        ASSERT_GE(g_other, 0);
+        g_otherFirst = otherFirst;
+        FileAppender file;
+        ASSERT_TRUE(file.Open(log, reason)) << reason.toStdString();
+        file.SetWriteFunction(&HalfWithAnotherStation);
+        EXPECT_FALSE(file.Write("second\r\n", reason, true));
+        ASSERT_TRUE(file.Close(reason));
+        ::close(g_other);
+        QByteArray bytes;
+        ASSERT_TRUE(boundedread::Read(log, kBound, bytes, reason));
+        // Cut back when it was the end; else left, as cutting it would cut
+        // the other's row.
+        EXPECT_EQ(bytes, otherFirst ? QByteArray("first\r\nother\r\n") : QByteArray("first\r\nsecoother\r\n"));
+    }
 }
 
 } // namespace

@@ -1,17 +1,20 @@
 // The job record log as other tools read it: through Python's csv module.
 
 #include "ChildRole.h"
+#include "OddFiles.h"
 #include "ReportFixture.h"
 
 #include "records/JobRecordLog.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -256,6 +259,98 @@ TEST_F(JobRecordLogTest, SixStationsAppendingAtOnceKeepWholeRowsAndOneHeaderAndL
     }
     EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("JobSum.log")});
+}
+
+// Another process holding the log's lock (a read-only descriptor is
+// enough) never makes a station wait: no lock is taken, and the row is
+// appended whole.
+TEST_F(JobRecordLogTest, AnotherProcessesLockOnTheLogMakesNoStationWait)
+{
+    const QString folder = LogFolder();
+    QString error;
+    ASSERT_TRUE(JobRecordLog::Append(folder, JobRecord::HeaderLine(), JobRecord::Line(RecordFields("a", 1)), &error));
+    QProcess holder;
+    holder.start(QStringLiteral("python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import fcntl, sys, time\n"
+                                 "f = open(sys.argv[1])\n"
+                                 "fcntl.flock(f, fcntl.LOCK_EX)\n"
+                                 "print('held', flush=True)\n"
+                                 "time.sleep(30)\n"),
+                  JobRecordLog::FilePath(folder)});
+    ASSERT_TRUE(holder.waitForReadyRead(10000));
+    ASSERT_EQ(holder.readAllStandardOutput().trimmed(), "held");
+
+    QElapsedTimer clock;
+    clock.start();
+    const ProcessResult station = RunChildRole(childEnvironment(), "jobsum-append", {folder, "b", "1"}, 5000);
+    EXPECT_FALSE(station.timedOut);
+    EXPECT_EQ(station.exitCode, 0) << station.err.toStdString();
+    EXPECT_LT(clock.elapsed(), 4000);
+    holder.kill();
+    holder.waitForFinished();
+    const QList<QStringList> rows = ReadCsv(JobRecordLog::FilePath(folder));
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[2].size(), 163);
+    EXPECT_EQ(rows[2][0], "b");
+}
+
+// What stands in the log's place and is not the log's own regular file is
+// refused at once with its kind, never waited on, never written through: a
+// file another user planted a link or a second name to stays byte for byte.
+TEST_F(JobRecordLogTest, ALogThatIsNoRegularFileOfItsOwnIsRefusedWithItsKind)
+{
+    const QString folder = LogFolder();
+    const QString log = JobRecordLog::FilePath(folder);
+    const QString rc = tempPath("home/.profile");
+    QDir().mkpath(tempPath("home"));
+    const QByteArray rcBytes("export PATH=$HOME/bin:$PATH\n");
+    const struct
+    {
+        const char* name;
+        std::function<void(const QString&)> make;
+        const char* reason;
+    } cases[] = {
+        {.name = "a FIFO", .make = MakeFifo, .reason = "it is not a regular file (it is a FIFO)"},
+        {.name = "a link to /dev/zero",
+         .make = MakeDevZeroLink,
+         .reason = "it is not a regular file (it is a symbolic link)"},
+        {.name = "a directory", .make = MakeDirectory, .reason = "it is not a regular file (it is a directory)"},
+        {.name = "a link to the user's file",
+         .make = [&](const QString& path) { MakeLinkToFile(path, rc, rcBytes); },
+         .reason = "it is not a regular file (it is a symbolic link)"},
+        {.name = "a dangling link",
+         .make = [&](const QString& path) { ASSERT_TRUE(QFile::link(rc + ".absent", path)); },
+         .reason = "it is not a regular file (it is a symbolic link)"},
+        {.name = "a second name of the user's file",
+         .make =
+             [&](const QString& path) {
+                 MakeLinkToFile(tempPath("unused"), rc, rcBytes);
+                 ASSERT_EQ(::link(QFile::encodeName(rc).constData(), QFile::encodeName(path).constData()), 0);
+             },
+         .reason = "it has other names (2 hard links)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(c.make(log));
+        const QString before = KindOf(log);
+        QString error;
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_FALSE(
+            JobRecordLog::Append(folder, JobRecord::HeaderLine(), JobRecord::Line(RecordFields("a", 1)), &error));
+        EXPECT_LT(clock.elapsed(), 1000);
+        EXPECT_EQ(error, log + ": " + c.reason);
+        EXPECT_EQ(KindOf(log), before);
+        if (QFileInfo::exists(rc)) {
+            EXPECT_EQ(Contents(rc), rcBytes);
+        }
+        EXPECT_FALSE(QFileInfo::exists(rc + ".absent"));
+        QFile::remove(log);
+        QDir(log).removeRecursively();
+        QFile::remove(rc);
+        QFile::remove(tempPath("unused"));
+    }
 }
 
 // A shared folder set up so that stations may append to the log but not

@@ -10,6 +10,7 @@
 #include "engine/QXPgmrControl.h"
 #include "platform/Companion.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <functional>
 #include <sys/stat.h>
@@ -183,6 +184,8 @@ TEST_F(CommandLineActionsProcessTest, ADataFileOfAnyKindOrSizeIsRefusedAndTheSta
     const QString hugeBin = sparse("huge.bin", QByteArray());
     const QString fifo = tempPath("fifo.hex");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString folder = tempPath("folder.hex");
+    ASSERT_TRUE(QDir().mkpath(folder));
     const QString image = tempPath("image.bin");
     {
         QFile file(image);
@@ -198,7 +201,9 @@ TEST_F(CommandLineActionsProcessTest, ADataFileOfAnyKindOrSizeIsRefusedAndTheSta
     } cases[] = {
         {"AM27C512", hugeHex, nullptr, hugeHex + ": cannot be read (it is larger (1073741824 bytes)"},
         {"AM27C512", hugeBin, nullptr, hugeBin + ": the data for address 0x10000 lies past the end of the buffer"},
-        {"AM27C512", fifo, nullptr, "Error accessing the file " + fifo},
+        {"AM27C512", fifo, nullptr, "Error accessing the file " + fifo + ": it is not a regular file (it is a FIFO)"},
+        {"AM27C512", folder, nullptr,
+         "Error accessing the file " + folder + ": it is not a regular file (it is a directory)"},
         {"VX-SEC32", image, [&] { return ::mkfifo(QFile::encodeName(note).constData(), 0600) == 0; },
          note + ": the secure note cannot be read (it is not a regular file (it is a FIFO))"},
         {"VX-SEC32", image, [&] { return QFile::link("/dev/zero", note); },

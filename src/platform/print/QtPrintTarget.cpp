@@ -1,8 +1,13 @@
 // The print support: a print target on a QPrinter, with Qt's print dialog.
 #include "platform/PrintTarget.h"
+#include "platform/RegularFile.h"
 #include "platform/WholeFileWriter.h"
 
 #include <QBuffer>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QMetaObject>
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -45,6 +50,7 @@ public:
         dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
         dialog.setOption(QAbstractPrintDialog::PrintSelection, hasSelection);
         SetRange(hasSelection ? Range::Selection : Range::AllPages);
+        LookBeforeTheDialogOpens(dialog);
         if (dialog.exec() != QDialog::Accepted)
             return false;
         // The file the operator chose in the dialog is printed to as any
@@ -88,6 +94,32 @@ public:
     }
 
 private:
+    // Qt's dialog opens the file the operator named (for appending, and
+    // waiting) before it closes, to see that it can be written: a FIFO
+    // would hold the station there for good. The name is looked at first:
+    // what is not a regular file (a FIFO, a device, a folder) is not opened
+    // by the dialog, which closes as confirmed; the print then refuses the
+    // file, and its opener tells that in its box, with the reason. Anything
+    // else takes the dialog's own way (its overwrite question included).
+    static void LookBeforeTheDialogOpens(QPrintDialog& dialog)
+    {
+        auto* buttons = dialog.findChild<QDialogButtonBox*>();
+        auto* fileName = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
+        if (!buttons || !fileName || dialog.metaObject()->indexOfMethod("_q_checkFields()") < 0)
+            return;
+        QObject::disconnect(buttons, &QDialogButtonBox::accepted, &dialog, nullptr);
+        QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&dialog, fileName] {
+            // The dialog's own rule for a name without a folder.
+            QString path = fileName->text();
+            if (QDir::isRelativePath(path))
+                path = QDir::homePath() + QDir::separator() + path;
+            if (fileName->isEnabled() && !regularfile::RefusalOf(path).isEmpty())
+                dialog.accept();
+            else
+                QMetaObject::invokeMethod(&dialog, "_q_checkFields");
+        });
+    }
+
     QPrinter m_printer;
     QString m_pdfFile;
     std::unique_ptr<QBuffer> m_pdfBytes;
