@@ -30,6 +30,7 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -549,6 +550,52 @@ TEST_F(OperatorModeHoldsTest, AModelTheLockedJobsDeviceDoesNotRunOnIsRefusedInOp
         << ui().Shown().join('\n').toStdString();
     EXPECT_EQ(e.ProgrammerModelName(), QStringLiteral("RA-210"));
     EXPECT_FALSE(data().blnDeviceSelected);
+    stop();
+}
+
+// No programmer model is taken while a job runs: File > Configure opened
+// before a client's job and confirmed during it is refused with the reason
+// (the client's job runs silent, so its status line says it), and the job
+// runs on the programmer it began with.
+TEST_F(OperatorModeHoldsTest, ConfigureTakesNoModelWhileAJobRuns)
+{
+    const ScopedEnv faults("TARVO_ENGINE_FAULTS", QStringLiteral("delay=0;delay.device=300"));
+    ASSERT_TRUE(start(QStringLiteral("-device AM27C512")));
+    ASSERT_FALSE(data().bStartInOperatorMode);
+    frmAutomationHost host;
+    host.SetStation(&gMainForm->station());
+    SetAutomationHost(&host);
+    const auto uninstall = qScopeGuard([] { SetAutomationHost(nullptr); });
+    QXPgmrControl& e = gMainForm->QXProgrammer;
+    const QString model = e.ProgrammerModelName();
+    ASSERT_NE(model, QStringLiteral("RB-310"));
+
+    CJobControl client;
+    QSignalSpy complete(&client, &CJobControl::NotifyJobComplete);
+    ui().OnModal([&](QDialog* dialog) {
+        auto* configure = qobject_cast<frmConfigure*>(dialog);
+        EXPECT_NE(configure, nullptr);
+        if (!configure)
+            return int(QDialog::Rejected);
+        QComboBox* models = configure->cboProgrammerModel;
+        models->setCurrentIndex(models->findText(QStringLiteral("RB-310")));
+        client.BeginJob(3);
+        QTimer::singleShot(200, configure->btnOK, &QPushButton::click);
+        EXPECT_TRUE(complete.wait(30000));
+        QTest::mouseClick(configure->btnCancel, Qt::LeftButton);
+        return dialog->result();
+    });
+    gMainForm->mnuFileConfigure->trigger();
+    ASSERT_EQ(complete.size(), 1);
+    EXPECT_EQ(complete.at(0).at(0).toInt(), 0);
+    // The client's job runs silent: the box is the status line's.
+    EXPECT_EQ(statusLines()
+                  .filter("The programmer model cannot be changed: the job cannot be changed while a job is running.")
+                  .size(),
+              1)
+        << statusLines().join('\n').toStdString();
+    EXPECT_EQ(e.ProgrammerModelName(), model);
+    EXPECT_EQ(e.DeviceName(), QStringLiteral("AM27C512"));
     stop();
 }
 
