@@ -288,3 +288,10 @@ void CJobControlImpl::OnSettingsRefreshTimer()
     if (m_settingsRefresh.disarm)
         m_settingsRefresh.disarm();
 }
+
+void CJobControlImpl::DropSettingsRefresh()
+{
+    m_changedParameters.clear();
+    if (m_settingsRefresh.armed && m_settingsRefresh.armed() && m_settingsRefresh.disarm)
+        m_settingsRefresh.disarm();
+}

@@ -79,6 +79,9 @@ public:
     };
     void SetSettingsRefresh(SettingsRefresh hooks) { m_settingsRefresh = std::move(hooks); }
     void OnSettingsRefreshTimer();
+    // A job was taken: the parameters set for the job before it are not
+    // refreshed onto it (the timer disarmed, nothing left waiting).
+    void DropSettingsRefresh();
 
 signals:
     void NotifyJobComplete(qint32 result);

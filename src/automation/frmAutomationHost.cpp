@@ -159,7 +159,11 @@ bool frmAutomationHost::SaveHandlerJobFile(const QString& file)
 
 void frmAutomationHost::RefreshOption(const QString& option, bool enable)
 {
-    if (!Up() || !gMainForm->frmP || gMainForm->RunInProgress())
+    // The row is the job's: a client's parameter reaches it only as the job
+    // guard allows a client's change of the options now (not in operator
+    // mode, not under a run or a load).
+    if (!Up() || !gMainForm->frmP
+        || !m_station->Guard().Allows(JobGuard::Change::DeviceOptions, JobGuard::Asker::Client))
         return;
     bool found = false;
     gMainForm->frmP->TabsContents(option, enable, found);

@@ -5,6 +5,7 @@
 
 #include "mainwindow/JobFiles.h"
 
+#include "automation/CJobControlImpl.h"
 #include "mainwindow/BlackBoxLog.h"
 #include "mainwindow/JobBackups.h"
 #include "mainwindow/Station.h"
@@ -408,7 +409,12 @@ qint32 JobFiles::LoadNamedAtStart(const QString& file)
     if (type == QLatin1String("SK")) {
         data.skType = 1;
         qint32 result = 0;
+        // The window is held while the engine loads, as for every other
+        // load: nothing of the operator's, a request's or a client's runs
+        // under the job's setup report.
+        LockWindow(WindowParts::All);
         LoadJob(file, result);
+        UnlockWindow(WindowParts::All);
         if (result != 0)
             TellRefusal(file);
         TakeOlderAsItIs();
@@ -639,10 +645,14 @@ void JobFiles::LoadJob(const QString& file, qint32& result)
     result = code != 0 ? 150 : 0;
     // A refused job does not take the name of the current one; a job taken
     // is named in the caption at once, whichever path loaded it.
-    if (result != 0)
+    if (result != 0) {
         data.strJobName = oldName;
-    else
-        m_host.RefreshOperationWindow(Refresh::Caption);
+        return;
+    }
+    m_host.RefreshOperationWindow(Refresh::Caption);
+    // The job taken is the job: a client's parameters set for the one before
+    // are not refreshed onto it.
+    CJobControlImpl::Instance().DropSettingsRefresh();
 }
 
 void JobFiles::SaveJobPositionAndBank()

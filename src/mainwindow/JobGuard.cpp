@@ -1,5 +1,6 @@
 #include "mainwindow/JobGuard.h"
 
+#include "mainwindow/JobFiles.h"
 #include "mainwindow/Station.h"
 #include "settings/ProgrammerClass.h"
 
@@ -48,6 +49,11 @@ const struct Row
     {Change::LeaveOperatorMode, kEveryone, kOperator | Of(Asker::Request), kNobody},
     {Change::RunOperation, kEveryone, kEveryone, kNobody},
     {Change::RunClosedOperation, kEveryone, kNobody, kNobody},
+    // Operator mode takes a new model only when the job's device runs on
+    // it (the model's change then keeps the job's device and data); a run
+    // keeps the programmer it began with.
+    {Change::ProgrammerModel, kEveryone, kNobody, kNobody},
+    {Change::ProgrammerModelKeepingJob, kEveryone, kEveryone, kNobody},
 };
 static_assert(std::size(kRows) == JobGuard::kChangeCount);
 
@@ -60,6 +66,10 @@ JobGuard::Verdict JobGuard::Decide(Change change, Asker asker, State state)
             continue;
         if (state.runGoing)
             return row.running & Of(asker) ? Verdict::Allowed : Verdict::Running;
+        // A load is one change of the job, the whole job: nothing else is
+        // taken (no run starts) until it has ended.
+        if (state.loading)
+            return Verdict::Loading;
         const Askers allowed = state.operatorMode ? row.operatorMode : row.supervisor;
         return allowed & Of(asker) ? Verdict::Allowed : Verdict::Locked;
     }
@@ -79,6 +89,7 @@ QString JobGuard::Reason(Verdict verdict)
     case Verdict::Allowed: return QString();
     case Verdict::Locked: return QStringLiteral("the job cannot be changed in operator mode.");
     case Verdict::Running: return QStringLiteral("the job cannot be changed while a job is running.");
+    case Verdict::Loading: return QStringLiteral("the job cannot be changed while a job is being loaded.");
     }
     return QString();
 }
@@ -93,5 +104,6 @@ JobGuard::State JobGuard::Now() const
     State state;
     state.operatorMode = m_station.HasProgrammerData() && m_station.pgmrData().bStartInOperatorMode;
     state.runGoing = m_station.RunGoing();
+    state.loading = m_station.Jobs() && m_station.Jobs()->LoadUnderWay();
     return state;
 }

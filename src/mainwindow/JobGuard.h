@@ -29,8 +29,14 @@ public:
         LeaveOperatorMode,    // operator mode left for supervisor mode
         RunOperation,         // a run of an operation the operator may start in operator mode
         RunClosedOperation,   // a run of Read, Blank check or Secure (closed in operator mode)
+        // A new programmer model the job's device does not run on: the
+        // device and its data would be cleared.
+        ProgrammerModel,
+        // A new programmer model, the job's device selected again on it (or
+        // no device selected): the job's device and data stay.
+        ProgrammerModelKeepingJob,
     };
-    static constexpr int kChangeCount = int(Change::RunClosedOperation) + 1;
+    static constexpr int kChangeCount = int(Change::ProgrammerModelKeepingJob) + 1;
 
     // Who asks.
     enum class Asker {
@@ -45,6 +51,7 @@ public:
         Allowed,
         Locked,  // operator mode keeps the job as it is
         Running, // a run is going: the job stays as the run began with it
+        Loading, // a job is being loaded: the load is the one change until it ends
     };
 
     // The station's state as far as the rule needs it.
@@ -52,6 +59,9 @@ public:
     {
         bool operatorMode = false;
         bool runGoing = false;
+        // A job is being loaded (its setup report open included): no run
+        // starts and nothing else changes the job until the load has ended.
+        bool loading = false;
     };
 
     // The table.
@@ -60,13 +70,14 @@ public:
     // Secure (6) are closed to the operator in operator mode.
     static Change RunChange(qint32 action);
     // The words of a refusal, for a status line: "… the job cannot be
-    // changed in operator mode." or "… while a job is running.".
+    // changed in operator mode.", "… while a job is running." or "… while a
+    // job is being loaded.".
     static QString Reason(Verdict verdict);
 
     explicit JobGuard(Station& station);
 
-    // The station's state now: its operator mode and the operation window's
-    // run. (Automation adds the jobs its clients have queued to the state it
+    // The station's state now: its operator mode, the operation window's
+    // run and a job load under way. (Automation adds the jobs its clients have queued to the state it
     // hands to Decide.)
     State Now() const;
     Verdict Ask(Change change, Asker asker) const { return Decide(change, asker, Now()); }

@@ -143,6 +143,10 @@ frmMain::frmMain(Station& station)
 
 void frmMain::m_oSettingsRefreshTimer_Timer()
 {
+    // A job being loaded is refreshed after its load, which drops what the
+    // job it takes does not keep; the timer stays armed and ticks again.
+    if (m_jobFiles && m_jobFiles->LoadUnderWay())
+        return;
     CJobControlImpl::Instance().OnSettingsRefreshTimer();
 }
 

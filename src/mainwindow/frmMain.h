@@ -559,7 +559,9 @@ private:
 
     // --- menus (frmMainMenus.cpp) ---
     void ApplyDefaultConfiguration(bool bResetSettings) override;
-    void ReselectDeviceAfterModelChange();
+    // previousModel: the model the job ran on, put back when the job guard
+    // refuses to clear the job's device.
+    void ReselectDeviceAfterModelChange(qint32 previousModel);
     void UnloadMainWindow();
     // Runs a menu command; an error it raises is shown ("Error") and
     // logged, never left to the event loop.

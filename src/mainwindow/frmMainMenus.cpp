@@ -323,39 +323,60 @@ void frmMain::mnuFileConfigure_Click()
         frmP->RefreshAll();
     }
     if (QXProgrammer.ProgrammerModelIndex() != model)
-        ReselectDeviceAfterModelChange();
+        ReselectDeviceAfterModelChange(model);
     ProgrammerClass& data = pgmrData();
     if (AutomaticHandler(data.udtHandlerType))
         data.bNoviceMode = false;
     QXProgrammer.RunOption60(data.bNoviceMode);
 }
 
-void frmMain::ReselectDeviceAfterModelChange()
+void frmMain::ReselectDeviceAfterModelChange(qint32 previousModel)
 {
     const QString name = QXProgrammer.DeviceName();
     if (name == QLatin1String("No Device Selected"))
         return;
-    if (name.startsWith(QLatin1String("STAPL"))) {
+    const QString job = pgmrData().strJobName;
+    // The job's device on the model now in force: in operator mode the job
+    // is the one loaded still, and the title keeps its name.
+    const auto keepJobName = [&] {
+        if (pgmrData().bStartInOperatorMode && !job.isEmpty()) {
+            pgmrData().strJobName = job;
+            frmP->UpdateFormCaption(true);
+        }
+    };
+    const QString quoted = QLatin1Char('"') + name + QLatin1Char('"');
+    const bool stapl = name.startsWith(QLatin1String("STAPL"));
+    if (!stapl && frmP->SelectDevice(name)) {
+        keepJobName();
+        frmP->AddStatusTextLine(
+            quoted
+            + QStringLiteral(" device configuration settings may have been changed.  Please review the settings."));
+        frmP->CheckNewComboBoxStringsAgainstOld();
+        return;
+    }
+    // The new model would clear the job's device and data: the job guard
+    // asks (operator mode keeps a locked job). Refused, the model the job
+    // runs on comes back, with the job's device selected on it again.
+    const JobGuard::Verdict verdict =
+        m_station.Guard().Ask(JobGuard::Change::ProgrammerModel, JobGuard::Asker::Operator);
+    if (verdict != JobGuard::Verdict::Allowed) {
+        Try([&] { QXProgrammer.SelectProgrammerModel(previousModel); });
+        pgmrData().udtPgmrType = previousModel;
+        if (!stapl)
+            frmP->SelectDevice(name);
+        keepJobName();
+        frmP->CheckNewComboBoxStringsAgainstOld();
+        SetHandlerStateInfo();
+        Ui().MsgBox(QStringLiteral("The programmer model cannot be changed: ") + JobGuard::Reason(verdict),
+                    vb::vbCritical, QStringLiteral("Configuration Error"));
+        return;
+    }
+    if (stapl) {
         Ui().MsgBox(
             QStringLiteral("A new programmer model has been selected. As a result it will be necessary for you to"
                            " reload the STAPL file. All existing settings will be cleared."),
             vb::vbExclamation, appinfo::App());
         ApplyDefaultConfiguration(true);
-        return;
-    }
-    const QString quoted = QLatin1Char('"') + name + QLatin1Char('"');
-    const QString job = pgmrData().strJobName;
-    if (frmP->SelectDevice(name)) {
-        // The same device again on the new model: in operator mode the job
-        // is the one loaded still, and the title keeps its name.
-        if (pgmrData().bStartInOperatorMode && !job.isEmpty()) {
-            pgmrData().strJobName = job;
-            frmP->UpdateFormCaption(true);
-        }
-        frmP->AddStatusTextLine(
-            quoted
-            + QStringLiteral(" device configuration settings may have been changed.  Please review the settings."));
-        frmP->CheckNewComboBoxStringsAgainstOld();
         return;
     }
     Ui().MsgBox(QStringLiteral("Device ") + quoted + QStringLiteral(" could not be selected for this")

@@ -202,6 +202,22 @@ bool OperationRun::RefusedInOperatorMode()
     return true;
 }
 
+bool OperationRun::RefusedWhileLoading()
+{
+    // A job being loaded is not yet the job: a run (the engine's request,
+    // a client's job) would work on part of it, under its setup report. A
+    // run going is answered by the run's own guard (Busy).
+    JobGuard::State state = m_station.Guard().Now();
+    state.runGoing = false;
+    if (JobGuard::Decide(JobGuard::RunChange(m_host.CurrentAction()), JobGuard::Asker::Request, state)
+        != JobGuard::Verdict::Loading)
+        return false;
+    QString action = m_host.SelectedTabCaption();
+    action.remove(QLatin1Char('&'));
+    m_host.StatusLine(action + QStringLiteral(" refused: no operation runs while a job is being loaded."));
+    return true;
+}
+
 bool OperationRun::SetModeRefused()
 {
     QXPgmrControl& engine = m_station.QXProgrammer;
@@ -223,6 +239,8 @@ qint32 OperationRun::ExecuteOperationCore()
             return RunResult::CallFailed;
         }
     }
+    if (RefusedWhileLoading())
+        return RunResult::Busy;
     if (data.blnInAction || mbActionClicked)
         return RunResult::Busy;
     if (RefusedInOperatorMode())

@@ -204,6 +204,8 @@ private:
     // Read, Blank check and Secure are refused, whoever asks, with a status
     // line; nothing runs and the job's data stays as it is.
     bool RefusedInOperatorMode();
+    // A job is being loaded: no run starts (told in a status line).
+    bool RefusedWhileLoading();
     // Sets mode with more than one set or bank: a concurrent session warns.
     void WarnSetsModeInSession();
     qint32 HandlerType();

@@ -10,7 +10,7 @@
 
 namespace RunResult {
 constexpr qint32 Success = 0;
-// A run is going already: the request was ignored.
+// A run is going already, or a job is being loaded: the request was ignored.
 constexpr qint32 Busy = -1001;
 // A concurrent programmer in sets mode with more than one set or bank.
 constexpr qint32 SetModeRefused = -1002;

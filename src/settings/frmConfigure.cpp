@@ -1,5 +1,6 @@
 #include "settings/frmConfigure.h"
 
+#include "mainwindow/JobGuard.h"
 #include "mainwindow/Station.h"
 
 #include "automation/CQxProgrammerData.h"
@@ -603,6 +604,18 @@ void frmConfigure::btnOK_Click()
                     vb::vbCritical, QStringLiteral("Configuration Error"));
         return;
     }
+    // A new model is a change of the job, asked before anything changes
+    // and told in one line; whether the job's device runs on it is known
+    // once the device is selected again on it (the main window asks then).
+    if (modelIndex != Ask([&] { return e.ProgrammerModelIndex(); }, qint32(modelIndex))) {
+        const JobGuard::Verdict verdict =
+            m_station.Guard().Ask(JobGuard::Change::ProgrammerModelKeepingJob, JobGuard::Asker::Operator);
+        if (verdict != JobGuard::Verdict::Allowed) {
+            Ui().MsgBox(QStringLiteral("The programmer model cannot be changed: ") + JobGuard::Reason(verdict),
+                        vb::vbCritical, QStringLiteral("Configuration Error"));
+            return;
+        }
+    }
     const bool masterSiteRow = !cboMasterSite->isHidden();
     if (masterSiteRow && !ValidateMasterSite()) {
         FailAtMasterSite();
@@ -686,13 +699,16 @@ void frmConfigure::ApplySettings()
     // against the one at load: a change brings the engine's Sealbook mode
     // along.
     const qint32 value = !IsEnginePortDemo() ? e.ModelValue315(qint16(d.lngMasterSiteID - 1)) : lngConfigValueAtLoad;
+    const bool operatorModeNow = d.bStartInOperatorMode;
+    bool operatorMode = operatorModeNow;
     if (!IsDemoPort() && (lngConfigValueAtLoad != value || bDemoAtLoad))
-        d.bStartInOperatorMode = e.SealbookSetting211();
+        operatorMode = e.SealbookSetting211();
 
-    // The auto-save values (supervisor only) and the power-supply log's in
-    // one write: a write that fails leaves all of them as they were.
+    // The auto-save values (supervisor only: the dialog hides them in
+    // operator mode) and the power-supply log's in one write: a write that
+    // fails leaves all of them as they were.
     QList<std::pair<QString, QVariant>> settings;
-    if (!d.bStartInOperatorMode) {
+    if (!operatorModeNow && !operatorMode) {
         settings.append({QStringLiteral("AutoSaveSK_Dir"), AutoSaveSK_Dir->text()});
         settings.append({QStringLiteral("AutoSaveSK_Enable"), CheckText(AutoSaveSK_Check)});
         settings.append({QStringLiteral("JobID_Enable"), CheckText(chkJobID)});
@@ -708,6 +724,11 @@ void frmConfigure::ApplySettings()
     if (gMainForm->frmP)
         gMainForm->frmP->UpdateFormCaption(true);
     gMainForm->SetHandlerStateInfo();
+    // The mode the engine's configuration asks for, through the one switch
+    // of the modes: leaving operator mode asks the job guard and the
+    // password in force, and stays in it when either refuses.
+    if (operatorMode != operatorModeNow)
+        gMainForm->SetSKMode(operatorMode);
     if (d.bStartInOperatorMode)
         gMainForm->SetOperatorModeControls();
     else

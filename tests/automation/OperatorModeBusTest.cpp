@@ -223,4 +223,49 @@ TEST_F(OperatorModeBusTest, AJobInOperatorModeIsLoadedAndRunButNotChangedAndInSu
     EXPECT_FALSE(QString::fromUtf8(ReadFile(tempPath("ui.log"))).contains("Supervisor"));
 }
 
+// A client's parameter set for one job does not reach the locked job it
+// loads right after it: the settings refresh still waiting when the locked
+// job is taken is dropped, and no refresh changes a job operator mode keeps.
+// The locked job runs as its file has it.
+const char kParameterThenLockedJob[] = R"(
+import time
+plain, locked = sys.argv[1], sys.argv[2]
+jc.LoadQxFile(plain, timeout=30)
+jc.SetJobParameter('DeviceOptions.Blank Check', 'DISABLE')
+jc.LoadQxFile(locked, timeout=30)
+print('loaded')
+time.sleep(1)
+bus.add_signal_receiver(on('complete'), 'NotifyJobComplete', 'com.corvane.Tarvo.CJobMonitor', path=monitor)
+jc.BeginJob(2)
+GLib.timeout_add_seconds(50, loop.quit)
+loop.run()
+sys.stdout.flush()
+)";
+
+TEST_F(OperatorModeBusTest, AParameterSetForTheJobBeforeDoesNotReachTheLockedJobLoadedAfterIt)
+{
+    const QString pattern = tempPath("a.bin");
+    WriteFile(pattern, QByteArray(256, '\x5a'));
+    const QString plainJob = tempPath("S.qx");
+    const QString lockedJob = tempPath("L.qx");
+    MakeJob(plainJob, pattern, false);
+    MakeJob(lockedJob, pattern, true);
+    QProcessEnvironment env = BusEnvironment();
+    env.insert("TARVO_ENGINE_FAULTS", "delay=0");
+    StartDaemon(env);
+
+    const ProcessResult r = RunPython(
+        {"-c", kJobClientPrelude + kSignalPrinter + QString::fromLatin1(kParameterThenLockedJob), plainJob, lockedJob},
+        120000);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out.split('\n', Qt::SkipEmptyParts), (QStringList{"loaded", "complete 0"})) << r.out.toStdString();
+    const QList<QStringList> summaries = WaitForSummaries(1);
+    ASSERT_EQ(summaries.size(), 1) << BlackBox().toStdString();
+    const QStringList& run = summaries[0];
+    ASSERT_EQ(run.size(), 5) << run.join('|').toStdString();
+    EXPECT_EQ(run[0], lockedJob);
+    EXPECT_EQ(run[1], "Operator Mode");
+    EXPECT_TRUE(run[4].contains("Blank Check")) << run.join('|').toStdString();
+}
+
 } // namespace

@@ -31,6 +31,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -95,7 +96,8 @@ private:
             QTimer::singleShot(0, gMainForm->mnuLoadJob, &QAction::trigger);
             return;
         }
-        if (m_what == QLatin1String("status") || m_what == QLatin1String("cancel-report")) {
+        if (m_what == QLatin1String("status") || m_what == QLatin1String("cancel-report")
+            || m_what == QLatin1String("hold-report")) {
             const QListWidget* lines = gMainForm->frmP->cboStatus;
             for (int i = 0; i < lines->count(); ++i)
                 PrintLine(QStringLiteral("status\t") + lines->item(i)->text());
@@ -106,6 +108,11 @@ private:
     void Answer(QWidget* modal) override
     {
         if (auto* report = qobject_cast<frmSKReport*>(modal)) {
+            if (m_what == QLatin1String("hold-report")) {
+                // Read for a while before it is confirmed.
+                QTimer::singleShot(2500, report->cmdOK, &QPushButton::click);
+                return;
+            }
             ReadReport(*report);
             // The job of the command line is confirmed, the one opened
             // after it cancelled.
@@ -160,7 +167,8 @@ private:
 // of the command line in args[2] when given, with the operator of args[1]
 // ("status": the status lines are printed before the station closes;
 // "cancel-report": the job's setup report is cancelled, and the status lines
-// printed).
+// printed; "hold-report": the report is confirmed 2.5 s after it opens, and
+// the status lines printed).
 const ChildRole kStation("locked-job-station", [](const QStringList& args) {
     if (args.size() != 2 && args.size() != 3)
         return 2;
@@ -431,6 +439,40 @@ TEST_F(LockedJobProcessTest, AStationStartingInOperatorModeRefusesTheCommandLine
         EXPECT_EQ(status.count(refusal), 1) << status.join('\n').toStdString();
         EXPECT_EQ(logged.count(refusal), 1) << logged.toStdString();
     }
+}
+
+} // namespace
+
+namespace {
+
+// The engine's start request, arriving while the job named at start is
+// still being loaded (its setup report open), runs nothing: one status line
+// says why, and the job taken is the one its file holds.
+TEST_F(LockedJobProcessTest, TheEnginesStartRequestRunsNothingWhileTheJobIsBeingLoaded)
+{
+    const QString job = tempPath("line5.qx");
+    MakeJob(job, QStringLiteral("super"), true);
+    ShowEngineErrors();
+    QProcessEnvironment env = childEnvironment();
+    env.insert("TARVO_ENGINE_FAULTS", "delay=0;start=300:1");
+
+    const ProcessResult r = RunChildRole(env, "locked-job-station", {job, "hold-report"});
+    const std::string output = (r.out + r.err).toStdString();
+    ASSERT_EQ(r.exitCode, 0) << output;
+    QStringList status;
+    for (const QStringList& line : ChildLines(r.out, "status"))
+        status << line.value(0);
+    const QStringList refused = status.filter(" refused: no operation runs while a job is being loaded.");
+    EXPECT_EQ(refused.size(), 1) << output;
+    EXPECT_TRUE(status.filter(QRegularExpression(" (started|passed|failed)\\.$")).isEmpty()) << output;
+    // Nothing asked for a device.
+    EXPECT_TRUE(ChildLines(r.out, "box").isEmpty()) << output;
+    const QList<QStringList> states = ChildLines(r.out, "state");
+    ASSERT_EQ(states.size(), 1) << output;
+    EXPECT_EQ(states[0].value(0), QString::fromLatin1(kDevice)) << output;
+    EXPECT_EQ(states[0].value(3), QString::fromLatin1(kDataFile)) << output;
+    EXPECT_EQ(states[0].value(4), "line5.qx") << output;
+    EXPECT_EQ(states[0].value(5), "operator") << output;
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 // file stay as they were, byte for byte and untouched.
 #include "../mainwindow/MainWindowFixture.h"
 #include "../support/FileBytes.h"
+#include "../support/ScopedEnv.h"
 
 #include "automation/CJobControl.h"
 #include "automation/frmAutomationHost.h"
@@ -29,6 +30,7 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -87,6 +89,49 @@ protected:
         });
         gMainForm->mnuEnterNewMode->trigger();
     }
+
+    // File > Configure with the given port and model, confirmed through its
+    // OK button; the next modal window (a password prompt) is answered by
+    // prompt when given.
+    void configure(const QString& port, const QString& model, std::function<int(QDialog*)> prompt = {})
+    {
+        ui().OnModal([port, model](QDialog* dialog) {
+            auto* configure = qobject_cast<frmConfigure*>(dialog);
+            EXPECT_NE(configure, nullptr);
+            if (!configure)
+                return int(QDialog::Rejected);
+            if (!port.isEmpty())
+                configure->cboLPTPort->setCurrentIndex(configure->cboLPTPort->findText(port));
+            QComboBox* models = configure->cboProgrammerModel;
+            models->setCurrentIndex(models->findText(model));
+            EXPECT_EQ(models->currentText(), model);
+            QTest::mouseClick(configure->btnOK, Qt::LeftButton);
+            return dialog->result();
+        });
+        if (prompt)
+            ui().OnModal(std::move(prompt));
+        gMainForm->mnuFileConfigure->trigger();
+    }
+    // A password prompt answered with the password (Cancel when empty)
+    // through its own buttons; counts the prompts.
+    std::function<int(QDialog*)> answerPrompt(const QString& password)
+    {
+        return [this, password](QDialog* dialog) {
+            auto* prompt = qobject_cast<frmOperatorPwd*>(dialog);
+            EXPECT_NE(prompt, nullptr);
+            if (!prompt)
+                return int(QDialog::Rejected);
+            ++prompts;
+            if (password.isEmpty()) {
+                QTest::mouseClick(prompt->cmdCancel, Qt::LeftButton);
+            } else {
+                prompt->txtPwd->setText(password);
+                QTest::mouseClick(prompt->cmdOK, Qt::LeftButton);
+            }
+            return prompt->result();
+        };
+    }
+    int prompts = 0;
 
     // The main window's controls operator mode closes, by object name.
     static QStringList ClosedControls()
@@ -402,6 +447,155 @@ TEST_F(OperatorModeHoldsTest, AModelChangeInOperatorModeKeepsTheJobAndItsLock)
     enterSupervisorMode();
     ASSERT_FALSE(data().bStartInOperatorMode);
     EXPECT_TRUE(gMainForm->mnuToolsSiteNumberAssignment->isEnabled());
+    stop();
+}
+
+// File > Configure with another programmer model leaves operator mode only
+// through the mode switch: the password in force is asked; cancelled, the
+// station stays in operator mode and a client's changes are still refused;
+// given, the station is in supervisor mode.
+TEST_F(OperatorModeHoldsTest, ConfigureLeavesOperatorModeOnlyWithThePassword)
+{
+    // A station in supervisor mode with "super" in force enters operator
+    // mode through the Sealbook menu.
+    ASSERT_TRUE(startActive());
+    ASSERT_FALSE(data().bStartInOperatorMode);
+    gMainForm->mnuEnterNewMode->trigger();
+    ASSERT_TRUE(data().bStartInOperatorMode);
+    frmAutomationHost host;
+    host.SetStation(&gMainForm->station());
+    SetAutomationHost(&host);
+    const auto uninstall = qScopeGuard([] { SetAutomationHost(nullptr); });
+
+    // The engine's configuration changes with the model and the port: the
+    // mode follows its setting (supervisor), asked through the password.
+    configure(QStringLiteral("LPT1"), QStringLiteral("RB-310"), answerPrompt(QString()));
+    EXPECT_EQ(prompts, 1);
+    EXPECT_EQ(gMainForm->QXProgrammer.ProgrammerModelName(), QStringLiteral("RB-310"));
+    EXPECT_TRUE(data().bStartInOperatorMode);
+    EXPECT_TRUE(gMainForm->windowTitle().contains("<Operator Mode>")) << gMainForm->windowTitle().toStdString();
+    EXPECT_EQ(LiveClosedControls().join(' ').toStdString(), "");
+    {
+        CJobControl client;
+        client.SetJobParameter(QStringLiteral("DeviceOptions.Blank Check"), QStringLiteral("DISABLE"));
+        ASSERT_TRUE(client.LastError());
+        EXPECT_EQ(client.LastError()->name, "com.corvane.Tarvo.Error.CJOBCONTROL_E_AUTOHANDLERMODEREQUIRED");
+        client.SaveQxFile(job);
+        ASSERT_TRUE(client.LastError());
+        EXPECT_EQ(client.LastError()->name, "com.corvane.Tarvo.Error.CJOBCONTROL_E_AUTOHANDLERMODEREQUIRED");
+    }
+    ExpectJobUntouched();
+
+    configure(QStringLiteral("LPT1"), QStringLiteral("RB-320"), answerPrompt(QStringLiteral("super")));
+    EXPECT_EQ(prompts, 2);
+    EXPECT_FALSE(data().bStartInOperatorMode);
+    EXPECT_FALSE(gMainForm->windowTitle().contains("<Operator Mode>")) << gMainForm->windowTitle().toStdString();
+    ExpectJobUntouched();
+    stop();
+}
+
+// In operator mode a model the locked job's device does not run on is
+// refused with the reason: the model the job runs on comes back with the
+// job's device, its data, its name and its lock. In supervisor mode the
+// same model clears the device, as before.
+TEST_F(OperatorModeHoldsTest, AModelTheLockedJobsDeviceDoesNotRunOnIsRefusedInOperatorMode)
+{
+    const ScopedEnv model("TARVO_ENGINE_MODEL", QStringLiteral("RG-1040/4"));
+    const QString gang = tempPath("gang.qx");
+    const QByteArray gangData = QByteArray(4096, '\x3c');
+    {
+        ASSERT_TRUE(start(QStringLiteral("-device NV29GL128-G")));
+        MarkBufferFromFile();
+        DataBuffer::Instance().Write(0, reinterpret_cast<const quint8*>(gangData.constData()), gangData.size());
+        QXPgmrControl& e = gMainForm->QXProgrammer;
+        bool op = true, mark = false;
+        e.SealbookConfigure210(op, QString(), mark);
+        bool ok = false;
+        gMainForm->ExecSaveJobCmd(1, gang, ok);
+        ASSERT_TRUE(ok) << ui().Shown().join('\n').toStdString();
+        op = false;
+        e.SealbookConfigure210(op, QString(), mark);
+        stop();
+    }
+    const QByteArray gangBytes = ReadAll(gang);
+
+    ASSERT_TRUE(startActive(QStringLiteral("-SK \"%1\"").arg(gang)));
+    QXPgmrControl& e = gMainForm->QXProgrammer;
+    ASSERT_TRUE(data().bStartInOperatorMode);
+    ASSERT_EQ(e.ProgrammerModelName(), QStringLiteral("RG-1040/4"));
+    ASSERT_EQ(e.DeviceName(), QStringLiteral("NV29GL128-G"));
+    const QString title = gMainForm->windowTitle();
+    ui().Answer(vb::vbOK); // the refusal
+    configure(QString(), QStringLiteral("RA-210"));
+    const QString refusal = QStringLiteral(
+        "Configuration Error\tThe programmer model cannot be changed: the job cannot be changed in operator mode.");
+    EXPECT_EQ(ui().Shown().filter(refusal).size(), 1) << ui().Shown().join('\n').toStdString();
+    EXPECT_TRUE(ui().Shown().filter("could not be selected").isEmpty()) << ui().Shown().join('\n').toStdString();
+    EXPECT_EQ(e.ProgrammerModelName(), QStringLiteral("RG-1040/4"));
+    EXPECT_EQ(e.DeviceName(), QStringLiteral("NV29GL128-G"));
+    EXPECT_TRUE(data().blnDeviceSelected);
+    EXPECT_EQ(DataBuffer::Instance().Bytes(0, gangData.size()), gangData);
+    EXPECT_EQ(data().strJobName, gang);
+    EXPECT_TRUE(data().bStartInOperatorMode);
+    EXPECT_EQ(gMainForm->windowTitle(), title);
+    EXPECT_EQ(ReadAll(gang), gangBytes);
+
+    // Supervisor mode takes the model, and the device goes (told). (On the
+    // demo port the engine's configuration leaves the mode as it is.)
+    ASSERT_NO_FATAL_FAILURE(enterSupervisorMode());
+    ASSERT_FALSE(data().bStartInOperatorMode);
+    ui().Answer(vb::vbOK); // the device could not be selected
+    configure(QStringLiteral("DEMO"), QStringLiteral("RA-210"));
+    EXPECT_EQ(ui().Shown().filter("could not be selected for this programmer model.").size(), 1)
+        << ui().Shown().join('\n').toStdString();
+    EXPECT_EQ(e.ProgrammerModelName(), QStringLiteral("RA-210"));
+    EXPECT_FALSE(data().blnDeviceSelected);
+    stop();
+}
+
+// No programmer model is taken while a job runs: File > Configure opened
+// before a client's job and confirmed during it is refused with the reason
+// (the client's job runs silent, so its status line says it), and the job
+// runs on the programmer it began with.
+TEST_F(OperatorModeHoldsTest, ConfigureTakesNoModelWhileAJobRuns)
+{
+    const ScopedEnv faults("TARVO_ENGINE_FAULTS", QStringLiteral("delay=0;delay.device=300"));
+    ASSERT_TRUE(start(QStringLiteral("-device AM27C512")));
+    ASSERT_FALSE(data().bStartInOperatorMode);
+    frmAutomationHost host;
+    host.SetStation(&gMainForm->station());
+    SetAutomationHost(&host);
+    const auto uninstall = qScopeGuard([] { SetAutomationHost(nullptr); });
+    QXPgmrControl& e = gMainForm->QXProgrammer;
+    const QString model = e.ProgrammerModelName();
+    ASSERT_NE(model, QStringLiteral("RB-310"));
+
+    CJobControl client;
+    QSignalSpy complete(&client, &CJobControl::NotifyJobComplete);
+    ui().OnModal([&](QDialog* dialog) {
+        auto* configure = qobject_cast<frmConfigure*>(dialog);
+        EXPECT_NE(configure, nullptr);
+        if (!configure)
+            return int(QDialog::Rejected);
+        QComboBox* models = configure->cboProgrammerModel;
+        models->setCurrentIndex(models->findText(QStringLiteral("RB-310")));
+        client.BeginJob(3);
+        QTimer::singleShot(200, configure->btnOK, &QPushButton::click);
+        EXPECT_TRUE(complete.wait(30000));
+        QTest::mouseClick(configure->btnCancel, Qt::LeftButton);
+        return dialog->result();
+    });
+    gMainForm->mnuFileConfigure->trigger();
+    ASSERT_EQ(complete.size(), 1);
+    EXPECT_EQ(complete.at(0).at(0).toInt(), 0);
+    // The client's job runs silent: the box is the status line's.
+    EXPECT_EQ(statusLines()
+                  .filter("The programmer model cannot be changed: the job cannot be changed while a job is running.")
+                  .size(),
+              1)
+        << statusLines().join('\n').toStdString();
+    EXPECT_EQ(e.ProgrammerModelName(), model);
+    EXPECT_EQ(e.DeviceName(), QStringLiteral("AM27C512"));
     stop();
 }
 

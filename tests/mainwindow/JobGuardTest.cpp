@@ -1,7 +1,8 @@
 // The one rule for changing the job, as a table: every change of the job,
 // asked by each one who may ask (the operator's window, a client, the
 // command line, the engine's or a handler's request), in each state of the
-// station (supervisor mode with no run, operator mode, a run going).
+// station (supervisor mode with no run, operator mode, a run going, a job
+// being loaded).
 #include "TestEnv.h"
 
 #include "mainwindow/JobGuard.h"
@@ -25,6 +26,8 @@ struct Expected
     const char* supervisor;
     const char* operatorMode;
     const char* running;
+    // A job being loaded is the one change until it ends.
+    const char* loading = "";
 };
 
 constexpr char Letter(Asker asker)
@@ -48,6 +51,9 @@ TEST_F(JobGuardTest, EachChangeByEachAskerInEachState)
         {.change = Change::LeaveOperatorMode, .supervisor = "OCLR", .operatorMode = "OR", .running = ""},
         {.change = Change::RunOperation, .supervisor = "OCLR", .operatorMode = "OCLR", .running = ""},
         {.change = Change::RunClosedOperation, .supervisor = "OCLR", .operatorMode = "", .running = ""},
+        // Operator mode takes a model only when the job's device runs on it.
+        {.change = Change::ProgrammerModel, .supervisor = "OCLR", .operatorMode = "", .running = ""},
+        {.change = Change::ProgrammerModelKeepingJob, .supervisor = "OCLR", .operatorMode = "OCLR", .running = ""},
     };
     ASSERT_EQ(std::size(table), size_t(JobGuard::kChangeCount)) << "every change has its row";
     const struct
@@ -70,6 +76,14 @@ TEST_F(JobGuardTest, EachChangeByEachAskerInEachState)
          .state = {.operatorMode = true, .runGoing = true},
          .allowed = &Expected::running,
          .refusal = Verdict::Running},
+        {.name = "supervisor mode, a job loading",
+         .state = {.loading = true},
+         .allowed = &Expected::loading,
+         .refusal = Verdict::Loading},
+        {.name = "operator mode, a job loading",
+         .state = {.operatorMode = true, .loading = true},
+         .allowed = &Expected::loading,
+         .refusal = Verdict::Loading},
     };
     for (int c = 0; c < JobGuard::kChangeCount; ++c) {
         const Expected& row = table[c];
