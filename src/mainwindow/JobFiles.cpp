@@ -11,6 +11,7 @@
 #include "mainwindow/Station.h"
 #include "engine/EngineCodes.h"
 #include "platform/EngineCall.h"
+#include "platform/LogText.h"
 #include "platform/UiService.h"
 #include "settings/ProgrammerClass.h"
 #include "shell/CommandLine.h"
@@ -224,7 +225,7 @@ void JobFiles::TellRefusal(const QString& file, const QString& reason)
     if (m_load.refusalTold)
         return;
     m_load.refusalTold = true;
-    QStringList parts{QStringLiteral("Failed to load ") + file + QLatin1Char('.')};
+    QStringList parts{QStringLiteral("Failed to load ") + logtext::Name(file) + QLatin1Char('.')};
     if (!reason.isEmpty())
         parts << reason;
     // The engine's own reason, in the same line: the file named once.
@@ -394,13 +395,13 @@ qint32 JobFiles::LoadNamedAtStart(const QString& file)
                 vb::vbCritical, QStringLiteral("Mode Error"));
             return -1;
         }
-        m_host.StatusLine(QStringLiteral("Loading ") + file + QStringLiteral("..."));
+        m_host.StatusLine(QStringLiteral("Loading ") + logtext::Name(file) + QStringLiteral("..."));
         qint32 result = 0;
         LoadSKAutoFileCore(file, result, true);
         if (result != 0)
             TellRefusal(file);
         else
-            m_host.StatusLine(file + QStringLiteral(" loaded."));
+            m_host.StatusLine(logtext::Name(file) + QStringLiteral(" loaded."));
         // Converted once start-up is done (SKConversionPrompt), in
         // supervisor mode only.
         TakeOlderAsItIs();
@@ -439,7 +440,7 @@ qint32 JobFiles::ReloadLastJob(const QString& file)
         TellRefusal(file);
         return answer;
     }
-    m_host.StatusLine(QStringLiteral("Job ") + file + QStringLiteral(" loaded."));
+    m_host.StatusLine(QStringLiteral("Job ") + logtext::Name(file) + QStringLiteral(" loaded."));
     if (answer == JobLoadResult::OlderVersion) {
         RememberOlderJob(file);
         TakeOlderAsItIs();

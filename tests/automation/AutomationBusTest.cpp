@@ -320,6 +320,40 @@ server.Release(path)
     EXPECT_TRUE(log.contains("none\\r\\n2026-01-01 00:00:00  forged.qx could not be accessed.")) << log.toStdString();
 }
 
+// A file that is there, whose name carries a line end: the station tries
+// it, and every line naming it stays one line (no forged, time-stamped
+// log line).
+TEST_F(AutomationBusTest, AFileNameWithALineEndStaysOneLineInTheLog)
+{
+    StartBus();
+    ASSERT_FALSE(Create("CJobMonitor").isEmpty());
+    const QString file = tempPath("job\r\n2026-01-01 00:00:00  forged.qx");
+    {
+        QFile notAJob(file);
+        ASSERT_TRUE(notAJob.open(QIODevice::WriteOnly));
+        notAJob.write("not a job\n");
+    }
+    const ProcessResult py = RunPython({"-c", R"(
+import dbus, sys
+bus = dbus.SessionBus()
+server = dbus.Interface(bus.get_object('com.corvane.Tarvo', '/com/corvane/Tarvo'), 'com.corvane.Tarvo.Server')
+path = server.Create('CJobControl', False)
+control = dbus.Interface(bus.get_object('com.corvane.Tarvo', path), 'com.corvane.Tarvo.CJobControl')
+try:
+    control.LoadQxFile(sys.argv[1])
+    print('taken')
+except dbus.DBusException as e:
+    print(e.get_dbus_name().split('.')[-1])
+server.Release(path)
+)",
+                                        file});
+    ASSERT_EQ(py.exitCode, 0) << py.err.toStdString();
+    EXPECT_EQ(py.out.trimmed(), "CJOBCONTROL_E_ERRORLOADINGFILE") << py.out.toStdString();
+    const QString log = BlackBox();
+    EXPECT_FALSE(log.contains("\n2026-01-01 00:00:00  forged.qx")) << log.toStdString();
+    EXPECT_TRUE(log.contains("job\\r\\n2026-01-01 00:00:00  forged.qx")) << log.toStdString();
+}
+
 TEST_F(AutomationBusTest, AnotherClientsInstanceCannotBeReleased)
 {
     StartBus();
