@@ -24,7 +24,12 @@ QString ServerKey(const QString& className)
 [[noreturn]] void CannotCreate(const QString& className, const QString& why)
 {
     qWarning("Cannot create %s: %s", qUtf8Printable(className), qUtf8Printable(why));
-    throw AutomationError(429, className, QStringLiteral("ActiveX component can't create object"));
+    // A class missing because the settings could not be read is told with
+    // that cause, not left for the operator to guess.
+    QString text = QStringLiteral("ActiveX component can't create object");
+    if (const QString settings = reg::HiveReadFailure(); !settings.isEmpty())
+        text += QStringLiteral(". ") + settings;
+    throw AutomationError(429, className, text);
 }
 
 using CreateFunction = IDispatchControl* (*)(const char*);

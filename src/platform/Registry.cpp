@@ -167,6 +167,9 @@ struct State
     std::function<bool(SaveStep)> saveHook;
     QStringList pendingReports;
     QStringList heldReports; // made while no reporter was installed
+    // Why each hive file that is there could not be read, by path, until it
+    // is read again: what a failed start names.
+    std::unordered_map<QString, QString> readFailures;
     // The batch that lasts (0: none), how deep they nest, and how many there
     // have been.
     quint64 batch = 0;
@@ -361,6 +364,7 @@ struct HiveFile
     QByteArray bytes;
     FileStamp stamp;
     QString refusal; // why a refused file is not read
+    QString failure; // why a regular file that is there was not read (no permission, an I/O error)
 };
 
 // Why the file at path, which the layer did not open, is not read; empty
@@ -398,6 +402,8 @@ HiveFile ReadFile(const QString& path)
             read.result = missing        ? ReadResult::Missing
                 : read.refusal.isEmpty() ? ReadResult::Failed
                                          : ReadResult::Refused;
+            if (read.result == ReadResult::Failed)
+                read.failure = reason;
             if (read.result == ReadResult::Refused)
                 read.stamp = FileStamp::Now(path);
             return read;
@@ -416,6 +422,7 @@ HiveFile ReadFile(const QString& path)
         read.bytes.resize(qsizetype(file.Size()));
         if (!file.ReadAt(0, read.bytes.data(), file.Size(), reason)) {
             read.result = ReadResult::Failed;
+            read.failure = reason;
             return read;
         }
         read.result = ReadResult::Read;
@@ -423,6 +430,7 @@ HiveFile ReadFile(const QString& path)
             return read;
     }
     read.result = ReadResult::Failed;
+    read.failure = QStringLiteral("it changed each time it was read");
     return read;
 }
 
@@ -561,9 +569,11 @@ CachedHive* LoadHive(const Location& location, HiveLock& lock, long* result)
 
     const HiveFile read = ReadFile(location.path);
     if (read.result == ReadResult::Failed) {
+        S().readFailures[location.path] = read.failure;
         *result = ERROR_CANTREAD;
         return nullptr;
     }
+    S().readFailures.erase(location.path);
     const bool exists = read.result != ReadResult::Missing;
 
     if (auto it = hives.find(location.path); it != hives.end() && it->second.exists == exists
@@ -1074,6 +1084,16 @@ QString HiveFilePath(HKEY hive)
     case HKEY_LOCAL_MACHINE: return HiveLocation(Hive::LocalMachine).path;
     default: return {};
     }
+}
+
+QString HiveReadFailure()
+{
+    std::lock_guard<std::mutex> lock(S().mutex);
+    QStringList failures;
+    for (const auto& [path, why] : S().readFailures)
+        failures << QStringLiteral("The settings file \"%1\" cannot be read: %2.").arg(path, why);
+    failures.sort();
+    return failures.join(QLatin1Char(' '));
 }
 
 void SetCorruptHiveReporter(std::function<void(const QString& message)> reporter)

@@ -122,6 +122,11 @@ QString HiveFilePath(HKEY hive);
 // registry.
 void SetCorruptHiveReporter(std::function<void(const QString& message)> reporter);
 
+// Why the hive files that are there could not be read when last asked (no
+// permission, an I/O error), one sentence each naming the file; empty when
+// every hive was read. A start that fails for want of its settings says it.
+QString HiveReadFailure();
+
 // True when the folder of the hive's file can be written (it is created when
 // missing); *folder names it either way.
 bool HiveFolderWritable(HKEY hive, QString* folder);

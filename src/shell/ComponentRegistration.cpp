@@ -2,6 +2,7 @@
 
 #include "StartUpHelper.h"
 #include "platform/AppInfo.h"
+#include "platform/Registry.h"
 #include "platform/UiService.h"
 
 #include <QDir>
@@ -24,16 +25,16 @@ using RegisterEntry = long (*)();
 RegistrationWorkerStarter g_workerStarter;
 } // namespace
 
-void SetRegistrationWorkerStarterForTests(RegistrationWorkerStarter starter) { g_workerStarter = std::move(starter); }
+void SetRegistrationWorkerStarterForTests(RegistrationWorkerStarter starter)
+{
+    g_workerStarter = std::move(starter);
+}
 
 const QStringList& CompanionFiles()
 {
     static const QStringList files = {
-        QStringLiteral("H950Hdlr.ocx"),
-        QStringLiteral("QXPgmr.ocx"),
-        QStringLiteral("DataPane.ocx"),
-        QStringLiteral("ManualHdl.ocx"),
-        QStringLiteral("BayCtrl.ocx"),
+        QStringLiteral("H950Hdlr.ocx"),  QStringLiteral("QXPgmr.ocx"),  QStringLiteral("DataPane.ocx"),
+        QStringLiteral("ManualHdl.ocx"), QStringLiteral("BayCtrl.ocx"),
     };
     return files;
 }
@@ -43,9 +44,18 @@ QString ComponentFolder()
     return g_componentFolder.isEmpty() ? appinfo::ProgramFolder() : g_componentFolder;
 }
 
-void SetComponentFolder(const QString& folder) { g_componentFolder = folder; }
-int RegistrationTimeLimitMs() { return g_timeLimitMs; }
-void SetRegistrationTimeLimitMs(int ms) { g_timeLimitMs = ms; }
+void SetComponentFolder(const QString& folder)
+{
+    g_componentFolder = folder;
+}
+int RegistrationTimeLimitMs()
+{
+    return g_timeLimitMs;
+}
+void SetRegistrationTimeLimitMs(int ms)
+{
+    g_timeLimitMs = ms;
+}
 
 namespace {
 StartUpHelper g_preload;
@@ -132,14 +142,20 @@ bool RegisterOneComponent(const QString& name)
 {
     const QString path = LocateComponent(name);
     if (path.isEmpty()) {
-        Ui().MsgBox(QStringLiteral("Could not locate component ") + name + QStringLiteral(".  Please reinstall the application."),
+        Ui().MsgBox(QStringLiteral("Could not locate component ") + name
+                        + QStringLiteral(".  Please reinstall the application."),
                     vb::vbCritical, QStringLiteral("Missing Component Error"));
         return false;
     }
     if (RegisterServer(path, true))
         return true;
-    Ui().MsgBox(QStringLiteral("Failed to register ") + name + QStringLiteral(".  Please reinstall the application."),
-                vb::vbCritical, QStringLiteral("Component Registration Error"));
+    // Settings that cannot be read fail every registration: the box names
+    // the file and why, since reinstalling would not mend it.
+    QString text =
+        QStringLiteral("Failed to register ") + name + QStringLiteral(".  Please reinstall the application.");
+    if (const QString settings = reg::HiveReadFailure(); !settings.isEmpty())
+        text += QStringLiteral("\r\n\r\n") + settings;
+    Ui().MsgBox(text, vb::vbCritical, QStringLiteral("Component Registration Error"));
     return false;
 }
 

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <functional>
 #include <signal.h>
+#include <unistd.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 
@@ -175,6 +176,36 @@ TEST_F(OddHiveFilesProcessTest, ASnapshotOfTheRegistryFolderMadeWithHardLinksIsL
         EXPECT_EQ(FileBytes(snapshot + '/' + it.key()), it.value()) << it.key().toStdString();
     EXPECT_TRUE(FileBytes(registryRoot() + "/HKCU.reg").contains("\"SelectedDeviceName\"=sz:\"KS24C256"))
         << FileBytes(registryRoot() + "/HKCU.reg").toStdString();
+}
+
+// A settings file the user may not read: the start fails as before, and its
+// box names the file and the cause instead of leaving the operator a class
+// that "can't be created". (Root reads any file: it runs without that right.)
+TEST_F(OddHiveFilesProcessTest, ASettingsFileThatCannotBeReadIsNamedWithItsCause)
+{
+    const QString hive = registryRoot() + "/HKCU.reg";
+    {
+        QFile file(hive);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x\n");
+    }
+    ASSERT_TRUE(QFile::setPermissions(hive, QFileDevice::Permissions()));
+    QProcessEnvironment env = childEnvironment();
+    env.insert("TARVO_UI_SCRIPT", "/dev/null");
+    env.insert("TARVO_UI_LOG", tempPath("ui.log"));
+    env.insert("TARVO_TEST_CLOSE_AFTER_MS", "0");
+    QString program = BinDir() + "/tarvo";
+    QStringList args;
+    if (::geteuid() == 0) {
+        args = {"--bounding-set=-dac_override,-dac_read_search", "--inh-caps=-dac_override,-dac_read_search", program};
+        program = "setpriv";
+    }
+    const ProcessResult r = RunProgram(program, args, env, 30000);
+    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+    const QString boxes = QString::fromUtf8(FileBytes(tempPath("ui.log")));
+    EXPECT_TRUE(
+        boxes.contains("The settings file \"" + hive + "\" cannot be read: it cannot be opened (Permission denied)."))
+        << boxes.toStdString() << r.err.toStdString();
 }
 
 } // namespace
