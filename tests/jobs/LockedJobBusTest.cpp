@@ -203,12 +203,7 @@ TEST_F(LockedJobBusTest, AClientsLoadOfAnOlderJobWhoseBackupIsNoFileConvertsNoth
     older->version = JobFile::kOldVersion;
     const QByteArray olderBytes = older->Serialize();
     const QString other = tempPath("dotfiles/kept.qx");
-    const struct
-    {
-        const char* name;
-        std::function<void(const QString&)> make;
-        const char* kind;
-    } cases[] = {
+    const OddFileCase cases[] = {
         {.name = "a FIFO", .make = MakeFifo, .kind = "a FIFO"},
         {.name = "a link to /dev/zero", .make = MakeDevZeroLink, .kind = "a symbolic link"},
         {.name = "a directory", .make = MakeDirectory, .kind = "a directory"},

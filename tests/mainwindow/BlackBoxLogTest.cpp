@@ -212,12 +212,7 @@ TEST_F(BlackBoxLogTest, LogThatDoesNotOpenFallsBackToQxDat)
     // as it was.
     const QString rc = tempPath(QStringLiteral("home/.bashrc"));
     QDir().mkpath(tempPath(QStringLiteral("home")));
-    const struct
-    {
-        const char* name;
-        std::function<void(const QString&)> make;
-        const char* kind;
-    } cases[] = {
+    const OddFileCase cases[] = {
         {.name = "a directory", .make = MakeDirectory, .kind = "a directory"},
         {.name = "a FIFO", .make = MakeFifo, .kind = "a FIFO"},
         {.name = "a link to /dev/zero", .make = MakeDevZeroLink, .kind = "a symbolic link"},

@@ -63,12 +63,7 @@ class PrintDialogTest : public TarvoTest
 
 TEST_F(PrintDialogTest, APdfFileThatIsNoRegularFileNeverHoldsTheDialogAndIsRefusedWithItsKind)
 {
-    const struct
-    {
-        const char* name;
-        std::function<void(const QString&)> make;
-        const char* kind;
-    } cases[] = {
+    const OddFileCase cases[] = {
         {.name = "a FIFO", .make = MakeFifo, .kind = "a FIFO"},
         {.name = "a link to /dev/zero", .make = MakeDevZeroLink, .kind = "a character device"},
         {.name = "a directory", .make = MakeDirectory, .kind = "a directory"},

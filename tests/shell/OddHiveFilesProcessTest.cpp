@@ -12,23 +12,8 @@
 #include <functional>
 #include <signal.h>
 #include <unistd.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 
 namespace {
-
-void MakeSocket(const QString& path)
-{
-    const QByteArray name = QFile::encodeName(path);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    ASSERT_LT(size_t(name.size()), sizeof(address.sun_path));
-    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(fd, 0);
-    EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0) << path.toStdString();
-    ::close(fd);
-}
 
 QByteArray FileBytes(const QString& path)
 {

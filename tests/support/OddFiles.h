@@ -3,18 +3,46 @@
 // Files that are not what a name usually stands for, made in a test's
 // folder: a FIFO (an open for reading or writing waits for the other end), a
 // link to /dev/zero (endless bytes), a directory, a sparse file far larger
-// than the disk it takes, a link to a regular file.
+// than the disk it takes, a link to a regular file, a socket.
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+// A row of a table of odd files: what it is, how to make one at a path, and
+// the kind a refusal names (none where the file is taken).
+struct OddFileCase
+{
+    const char* name;
+    std::function<void(const QString&)> make;
+    const char* kind;
+};
 
 inline void MakeFifo(const QString& path)
 {
     ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0) << path.toStdString();
+}
+
+// A socket file nobody listens on at path (what a crashed server leaves).
+inline void MakeSocket(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(size_t(name.size()), sizeof(address.sun_path));
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0) << path.toStdString();
+    ::close(fd);
 }
 
 inline void MakeDevZeroLink(const QString& path)
