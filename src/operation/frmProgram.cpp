@@ -31,6 +31,7 @@
 #include "settings/StoredValueConversion.h"
 #include "shell/ShellUtilities.h"
 #include "shell/StartUp.h"
+#include "platform/EventPump.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -112,10 +113,6 @@ constexpr qint32 kActionButtonWidth = 1755;
 constexpr qint32 kStopButtonLeft = 1875;
 constexpr qint32 kCounterLabelHeight = 255;
 constexpr qint32 kCounterValueWidth = 600;
-
-// The captions of btnAction on the tabs whose Stop button the operator keeps.
-const QStringList kStopAlwaysCaptions = {QStringLiteral("PROGRA&M"), QStringLiteral("VERIF&Y"), QStringLiteral("&TEST"),
-                                         QStringLiteral("&EXECUTE"), QStringLiteral("ER&ASE")};
 
 using appinfo::App;
 
@@ -749,7 +746,6 @@ void frmProgram::SetButtonStates()
 {
     ProgrammerClass& data = pgmrData();
     const bool running = data.blnInAction;
-    const bool op = data.bStartInOperatorMode;
 
     if (running) {
         SetStopBackColor(true);
@@ -773,11 +769,11 @@ void frmProgram::SetButtonStates()
         for (QWidget* w :
              {static_cast<QWidget*>(DeviceButton), static_cast<QWidget*>(FileButton), static_cast<QWidget*>(txtFile)}) {
             w->setVisible(true);
-            w->setEnabled(!op);
+            w->setEnabled(OperatorMay(w == DeviceButton ? JobGuard::Change::Device : JobGuard::Change::DataPattern));
         }
         for (QWidget* w : {static_cast<QWidget*>(OptionsButton), static_cast<QWidget*>(txtOptions)}) {
             w->setVisible(showOptions);
-            w->setEnabled(showOptions && !op);
+            w->setEnabled(showOptions && OperatorMay(JobGuard::Change::DeviceOptions));
         }
         btnAction->setEnabled(d);
         tabOperation->setEnabled(d);
@@ -798,16 +794,13 @@ void frmProgram::SetButtonStates()
         return;
     }
 
-    // Stop stays with the operator on the Program, Verify, Test,
-    // Execute and Erase tabs; elsewhere it follows the mode. A running
+    // The job guard says whether the operator may start the tab's
+    // operation (operator mode closes Read, Blank check and Secure); where
+    // the operator may, Stop stays with the operator too. A running
     // operation can always be stopped.
-    if (kStopAlwaysCaptions.contains(btnAction->text().toUpper())) {
-        btnAction->setEnabled(!running);
-        btnStop->setEnabled(true);
-    } else {
-        btnAction->setEnabled(!running && !op);
-        btnStop->setEnabled(running || !op);
-    }
+    const bool mayStart = OperatorMayStartAction();
+    btnAction->setEnabled(!running && mayStart);
+    btnStop->setEnabled(running || mayStart);
     btnAction->setVisible(true);
     btnStop->setVisible(true);
 }
@@ -1575,7 +1568,8 @@ void frmProgram::DisableCheckboxesAsNecessary()
     }
 
     SetOptionListDropWidths();
-    if (data.bStartInOperatorMode) {
+    // The tabs' option selections are the job's.
+    if (!OperatorMay(JobGuard::Change::DeviceOptions)) {
         for (QComboBox* combo : std::as_const(cboOperation))
             combo->setEnabled(false);
         for (QCheckBox* check : std::as_const(Check1))
@@ -2223,7 +2217,7 @@ void frmProgram::PumpEvents()
     // slows the run; a press of Stop waits at most one frame.
     if (m_pumpClock.isValid() && m_pumpClock.elapsed() < kPumpIntervalMs)
         return;
-    QCoreApplication::processEvents();
+    eventpump::ProcessEvents();
     m_pumpClock.start();
 }
 
