@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include "platform/FileAppender.h"
+#include "platform/EventPump.h"
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -155,7 +156,7 @@ void ManualHdlStandIn::AnnounceAutomation()
 void ManualHdlStandIn::Pump(int ms)
 {
     if (ms <= 0) {
-        QCoreApplication::processEvents();
+        eventpump::ProcessEvents();
         return;
     }
     QEventLoop loop;

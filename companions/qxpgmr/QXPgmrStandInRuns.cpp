@@ -11,6 +11,7 @@
 #include "engine/EngineCodes.h"
 #include "engine/QXPgmrControl.h"
 #include "qxbuffer/DataBuffer.h"
+#include "platform/EventPump.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -62,7 +63,7 @@ void Idle(int milliseconds, const bool& abortRequested)
     slice.setTimerType(Qt::PreciseTimer);
     slice.start(milliseconds);
     while (slice.isActive() && !abortRequested)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        eventpump::ProcessEvents(QEventLoop::WaitForMoreEvents);
 }
 
 // Reverses the bytes of each word: from one byte order to the other, and

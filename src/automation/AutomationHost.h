@@ -5,6 +5,8 @@
 // classes never reach a window themselves. Engine calls that fail throw
 // AutomationError; the classes turn it into the client's error.
 
+#include "mainwindow/JobGuard.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -16,8 +18,12 @@ public:
     // Starts the station when it is not up yet; False when start-up failed.
     virtual bool EnsureMainWindow(bool monitorOnly) = 0;
     virtual bool MainWindowLoaded() const = 0;
-    // A run of the operation window is going on (the operator's or a job's).
+    // A job goes (the station's one answer: the operator's run, a handler's
+    // session or a client's job begun).
     virtual bool RunInProgress() const = 0;
+    // The job guard's state now (operator mode, a job going): every refusal
+    // of a client's change asks it.
+    virtual JobGuard::State GuardNow() const = 0;
 
     virtual void WriteLogInfo(const QString& text) = 0;
     virtual void OperationStatusText(const QString& text) = 0;

@@ -5,6 +5,7 @@
 #include "CQxProgrammerData.h"
 #include "ClientCallSilence.h"
 #include "mainwindow/JobGuard.h"
+#include "mainwindow/JobWriteDoor.h"
 #include "platform/UiService.h"
 
 #include <QDBusMessage>
@@ -53,18 +54,21 @@ const HeldMember* FindHeld(const char* className, QByteArrayView member)
     return nullptr;
 }
 
-// The operator's run, or a job of either class begun and not yet complete
-// (queued, running, or the automatic handler's session).
-bool JobGoes()
+// The job guard's state now; a client's job begun counts while the station
+// is not up.
+JobGuard::State GuardNow()
 {
-    const CQxProgrammerData& programmer = CQxProgrammerData::Instance();
-    if (CJobControlImpl::Instance().ClientJob() || programmer.m_bJobQueued || programmer.RunningJob())
-        return true;
-    AutomationHost* host = Host();
-    return host && host->RunInProgress();
+    if (AutomationHost* host = Host())
+        return host->GuardNow();
+    return JobGuard::State{.runGoing = CQxProgrammerData::AnyClientJobBegun()};
 }
 
 } // namespace
+
+bool AutomationObject::JobGoes()
+{
+    return GuardNow().runGoing;
+}
 
 bool AutomationObject::HeldWhileJobGoes(const char* className, QByteArrayView member)
 {
@@ -79,9 +83,7 @@ bool AutomationObject::RefusedWhileJobGoes(QByteArrayView member)
         return false;
     // Operator mode is each member's own refusal (with its own error); here
     // only the run is asked about.
-    JobGuard::State state;
-    state.runGoing = JobGoes();
-    if (JobGuard::Decide(held->change, JobGuard::Asker::Client, state) != JobGuard::Verdict::Running)
+    if (JobGuard::Decide(held->change, JobGuard::Asker::Client, GuardNow()) != JobGuard::Verdict::Running)
         return false;
     const QString source = QString::fromLatin1(className);
     if (held->refusal == Refusal::ParameterNotNow) {
@@ -136,6 +138,8 @@ bool AutomationObject::event(QEvent* e)
     if (e->type() != QEvent::MetaCall)
         return QObject::event(e);
     ClientCallSilence call;
+    // Every engine write made in a client's call is the client's.
+    const JobWriteDoor::Asking asking(JobGuard::Asker::Client);
     m_callBoxes.append(call.Id());
     const bool handled = QObject::event(e);
     m_callBoxes.removeOne(call.Id());

@@ -48,6 +48,9 @@ signals:
     void callsReturned();
 
 protected:
+    // A job goes: the job guard's answer (the host's, or a client's job
+    // begun when the station is not up).
+    static bool JobGoes();
     void BeginCall() { m_lastError.reset(); }
     // The client making the call: its bus name, or "in this process".
     QString CallerName() const;

@@ -111,8 +111,7 @@ bool CJobControl::RequireAutoHandlerMode()
 bool CJobControl::RequireSupervisorMode(JobGuard::Change change)
 {
     AutomationHost* host = Host();
-    JobGuard::State state;
-    state.operatorMode = host && host->OperatorMode();
+    const JobGuard::State state = host ? host->GuardNow() : JobGuard::State{};
     return RaiseJobControlError(JobGuard::Decide(change, JobGuard::Asker::Client, state) != JobGuard::Verdict::Locked,
                                 automationerrors::kAutoHandlerModeRequired,
                                 QStringLiteral("This method requires Tarvo to be in Supervisor mode."));
@@ -168,10 +167,8 @@ void CJobControl::BeginJob(int lQuantity)
 {
     BeginCall();
     AutomationHost* host = Host();
-    const CQxProgrammerData& programmer = CQxProgrammerData::Instance();
     // One job at a time, whoever began the running one.
-    if (CJobControlImpl::Instance().JobQueued() || programmer.m_bJobQueued || programmer.RunningJob()
-        || (host && host->RunInProgress())) {
+    if (JobGoes()) {
         Fail(automationerrors::Named(QStringLiteral("JobRunning"), QStringLiteral("A job is already running.")));
         return;
     }

@@ -71,8 +71,7 @@ void CQxProgrammer::BeginJob(int lNumDevices, const QString& sQxFile)
     AutomationHost* host = Host();
     // One job at a time: a second one would run inside the first, on its
     // sites and counters.
-    if (data.m_bJobQueued || data.RunningJob() || CJobControlImpl::Instance().JobQueued()
-        || (host && host->RunInProgress())) {
+    if (JobGoes()) {
         Fail(automationerrors::Named(QStringLiteral("JobRunning"), QStringLiteral("A job is already running.")));
         return;
     }

@@ -1,6 +1,7 @@
 #include "CQxProgrammerData.h"
 
 #include "AutomationHost.h"
+#include "CJobControlImpl.h"
 #include "CQxProgrammer.h"
 #include "platform/EngineCall.h"
 #include "platform/UiService.h"
@@ -321,4 +322,10 @@ void CQxProgrammerData::SetThreadCommTarget(std::function<void(qint32)> target)
     // A value that came before the object existed reaches it now.
     if (m_threadComm && m_lThreadCommUtilPtr != 0)
         m_threadComm(m_lThreadCommUtilPtr);
+}
+
+bool CQxProgrammerData::AnyClientJobBegun()
+{
+    const CQxProgrammerData& programmer = Instance();
+    return CJobControlImpl::Instance().ClientJob() || programmer.m_bJobQueued || programmer.RunningJob();
 }

@@ -95,6 +95,9 @@ public:
     // session (its session mode, its placements, its abort). An idle object
     // holds up nobody's run.
     bool ClientJobRunning() const { return m_bRunningJob && m_clientJob; }
+    // A client's job of either class begun and not yet complete (queued,
+    // running, or the automatic handler's job): part of "a job goes".
+    static bool AnyClientJobBegun();
     QString JobClient() const { return m_jobClient; }
     // Says once per job that the session waits for the client's devices.
     void ReportWaitingForClient();

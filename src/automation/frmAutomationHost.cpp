@@ -1,5 +1,7 @@
 #include "frmAutomationHost.h"
 
+#include "automation/CQxProgrammerData.h"
+
 #include "mainwindow/BlackBoxLog.h"
 #include "mainwindow/JobFiles.h"
 #include "platform/EngineCall.h"
@@ -35,14 +37,16 @@ bool frmAutomationHost::MainWindowLoaded() const
 }
 bool frmAutomationHost::RunInProgress() const
 {
-    if (!Up())
-        return false;
-    if (gMainForm->RunInProgress())
-        return true;
-    // The automatic handler's session runs before it tells the window.
-    return gMainForm->frmP && m_station->pgmrData().udtHandlerType != 0
-        && enginecall::Ask([this] { return m_station->QXH950AutoHandler.IsRunning(); }, false);
+    return GuardNow().runGoing;
 }
+
+JobGuard::State frmAutomationHost::GuardNow() const
+{
+    if (!Up())
+        return JobGuard::State{.runGoing = CQxProgrammerData::AnyClientJobBegun()};
+    return m_station->Guard().Now();
+}
+
 void frmAutomationHost::WriteLogInfo(const QString& text)
 {
     ::WriteLogInfo(text, true);

@@ -18,6 +18,7 @@ public:
     bool EnsureMainWindow(bool monitorOnly) override;
     bool MainWindowLoaded() const override;
     bool RunInProgress() const override;
+    JobGuard::State GuardNow() const override;
     void WriteLogInfo(const QString& text) override;
     void OperationStatusText(const QString& text) override;
     void SetQuantityText(const QString& text) override;

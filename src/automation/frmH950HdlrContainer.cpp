@@ -244,6 +244,8 @@ void frmH950HdlrContainer::Fire(const QString& eventName, QVariantList& args)
             return;
         if (row.needsOperationWindow && !OperationWindow())
             return;
+        // What the handler's request writes of the job is asked as its own.
+        const auto asking = JobWriteDoor::Asking::Event(JobGuard::Asker::Request);
         row.act(m_station, args);
         return;
     }

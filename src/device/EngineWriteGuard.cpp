@@ -1,6 +1,7 @@
 #include "EngineWriteGuard.h"
 
 #include "mainwindow/BlackBoxLog.h"
+#include "mainwindow/JobWriteDoor.h"
 #include "platform/AutomationError.h"
 #include "platform/UiService.h"
 
@@ -17,10 +18,27 @@ bool EngineWriteGuard::Run(const std::function<void()>& writes)
         writes();
         return true;
     } catch (const AutomationError& e) {
+        if (JobWriteDoor::IsRefusal(e)) {
+            // The job guard refused the first write of the job (a run going,
+            // operator mode): nothing was written, and the operator is told
+            // once, in one line.
+            PutBack();
+            const QString line = m_what + QStringLiteral(" refused: ") + e.Description();
+            Ui().MsgBox(line, vb::vbOKOnly | vb::vbExclamation, QStringLiteral("Job Locked"));
+            return false;
+        }
         error = e.Description();
     } catch (const std::exception& e) {
         error = QString::fromLocal8Bit(e.what());
     }
+    PutBack();
+    WriteLogInfo(m_what + QStringLiteral(" failed, nothing changed: ") + error, true);
+    Ui().MsgBox(error, vb::vbOKOnly | vb::vbCritical, QStringLiteral("Error"));
+    return false;
+}
+
+void EngineWriteGuard::PutBack()
+{
     // Put back what was written; a put-back that fails too leaves the rest
     // still to be tried.
     for (auto it = m_undo.rbegin(); it != m_undo.rend(); ++it) {
@@ -30,7 +48,4 @@ bool EngineWriteGuard::Run(const std::function<void()>& writes)
         }
     }
     m_undo.clear();
-    WriteLogInfo(m_what + QStringLiteral(" failed, nothing changed: ") + error, true);
-    Ui().MsgBox(error, vb::vbOKOnly | vb::vbCritical, QStringLiteral("Error"));
-    return false;
 }

@@ -4,7 +4,8 @@
 // to put the old value back; when the engine refuses one of them, what was
 // already written is put back (newest first), the operator gets an "Error"
 // box with the engine's text and the black-box log a line, and the dialog
-// stays open. No engine error leaves the OK handler.
+// stays open. No engine error leaves the OK handler. A write the job guard
+// refuses (engine door) is told as "<what> refused: <the guard's reason>".
 
 #include <QString>
 #include <functional>
@@ -38,6 +39,8 @@ public:
     bool Run(const std::function<void()>& writes);
 
 private:
+    void PutBack();
+
     QString m_what;
     std::vector<std::function<void()>> m_undo;
 };

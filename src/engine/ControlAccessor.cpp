@@ -14,7 +14,13 @@ IDispatchControl& ControlAccessor::attached() const
 
 QVariant ControlAccessor::invoke(int dispid, InvokeKind kind, QVariantList& args)
 {
-    return attached().Invoke(dispid, kind, args);
+    IDispatchControl& control = attached();
+    if (m_jobWriteGate) {
+        const JobWrite write = m_jobWrites->Of(dispid, kind);
+        if (write != JobWrite::None)
+            m_jobWriteGate->Enter(write);
+    }
+    return control.Invoke(dispid, kind, args);
 }
 
 int ControlAccessor::idOfName(const QString& name) const

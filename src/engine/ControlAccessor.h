@@ -7,6 +7,7 @@
 // arguments). A call while no control is attached fails like a call on an
 // object variable that is Nothing.
 
+#include "engine/JobWrites.h"
 #include "engine/VbValue.h"
 
 #include <QString>
@@ -27,6 +28,15 @@ public:
     IDispatchControl* Control() const { return m_control.get(); }
     bool IsAttached() const { return m_control != nullptr; }
 
+    // The engine's door: every put or call the table names as a change of
+    // the job passes the gate first, whoever calls. Null (the default) lets
+    // every call through.
+    void GuardJobWrites(const JobWriteTable* table, JobWriteGate* gate)
+    {
+        m_jobWrites = table;
+        m_jobWriteGate = gate;
+    }
+
     // Late binding by name, through the control's own name lookup. An
     // unknown name fails with "Object doesn't support this property or
     // method" (438).
@@ -41,27 +51,32 @@ protected:
     IDispatchControl& attached() const;
     QVariant invoke(int dispid, InvokeKind kind, QVariantList& args);
 
-    template <ValueKind K, class... A> VbType<K> getValue(int dispid, A&&... args)
+    template <ValueKind K, class... A>
+    VbType<K> getValue(int dispid, A&&... args)
     {
         return invokeTyped<K, A...>(dispid, InvokeKind::PropertyGet, args...);
     }
-    template <ValueKind K, class... A> VbType<K> callMethod(int dispid, A&&... args)
+    template <ValueKind K, class... A>
+    VbType<K> callMethod(int dispid, A&&... args)
     {
         return invokeTyped<K, A...>(dispid, InvokeKind::Method, args...);
     }
-    template <ValueKind K> void putValue(int dispid, const VbType<K>& value)
+    template <ValueKind K>
+    void putValue(int dispid, const VbType<K>& value)
     {
         QVariantList list{VbTraits<K>::To(value)};
         invoke(dispid, InvokeKind::PropertyPut, list);
     }
-    template <ValueKind K, class I> void putValueAt(int dispid, const I& index, const VbType<K>& value)
+    template <ValueKind K, class I>
+    void putValueAt(int dispid, const I& index, const VbType<K>& value)
     {
         QVariantList list{ToWire(index), VbTraits<K>::To(value)};
         invoke(dispid, InvokeKind::PropertyPut, list);
     }
 
 private:
-    template <ValueKind K, class... A> VbType<K> invokeTyped(int dispid, InvokeKind kind, std::remove_reference_t<A>&... args)
+    template <ValueKind K, class... A>
+    VbType<K> invokeTyped(int dispid, InvokeKind kind, std::remove_reference_t<A>&... args)
     {
         QVariantList list{ToWire(args)...};
         const QVariantList sent = list;
@@ -87,4 +102,6 @@ private:
     int idOfName(const QString& name) const;
 
     std::unique_ptr<IDispatchControl> m_control;
+    const JobWriteTable* m_jobWrites = nullptr;
+    JobWriteGate* m_jobWriteGate = nullptr;
 };

@@ -25,3 +25,8 @@ inline constexpr std::pair<int, int> QXPgmrNamedSettings[] = {
     {QXPgmrId::DeviceVectorXState, QXPgmrId::VectorXValue},
     {QXPgmrId::DeviceVectorSeed, QXPgmrId::VectorSeed},
 };
+
+#include "engine/JobWrites.h"
+
+// The members that change the job (engine/QXPgmrJobWrites.def).
+const JobWriteTable& QXPgmrJobWrites();

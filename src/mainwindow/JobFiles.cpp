@@ -147,6 +147,22 @@ const OriginRule kOriginRules[] = {
     {.origin = JobFiles::Origin::EngineRequest},
 };
 
+// Who asks for a load from each origin.
+JobGuard::Asker AskerOf(JobFiles::Origin origin)
+{
+    using Origin = JobFiles::Origin;
+    switch (origin) {
+    case Origin::OperatorDialog: return JobGuard::Asker::Operator;
+    case Origin::Client:
+    case Origin::ClientJob: return JobGuard::Asker::Client;
+    case Origin::CommandLine:
+    case Origin::StartUpReload: return JobGuard::Asker::CommandLine;
+    case Origin::Handler:
+    case Origin::EngineRequest: return JobGuard::Asker::Request;
+    }
+    return JobGuard::Asker::Operator;
+}
+
 const OriginRule& RuleOf(JobFiles::Origin origin)
 {
     for (const OriginRule& rule : kOriginRules) {
@@ -180,6 +196,13 @@ qint32 JobFiles::Load(Origin origin, const QString& file)
     m_load.attended = Attended();
     m_load.operatorMode = pgmrData().bStartInOperatorMode;
     m_load.inDoor = true;
+    // A whole job loaded is one change of the job, the job's name: what the
+    // load writes into the engine is asked as that change, for its origin.
+    // A client's job with its file, and the automatic handler's auto file,
+    // load as their run's own set-up: the run was asked when it began.
+    const bool runsOwn = origin == Origin::ClientJob || origin == Origin::Handler;
+    const JobWriteDoor::Asking asking =
+        runsOwn ? JobWriteDoor::Asking::OwnRun(AskerOf(origin)) : JobWriteDoor::Asking::Load(AskerOf(origin));
 
     switch (origin) {
     case Origin::CommandLine: return LoadNamedAtStart(file);

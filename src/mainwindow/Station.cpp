@@ -1,5 +1,6 @@
 #include "mainwindow/Station.h"
 
+#include "automation/CQxProgrammerData.h"
 #include "mainwindow/BlackBoxLog.h"
 #include "operation/OperationRun.h"
 #include "platform/EngineCall.h"
@@ -9,11 +10,17 @@
 using enginecall::Ask;
 using enginecall::Try;
 
-Station::Station() = default;
+Station::Station()
+{
+    QXProgrammer.GuardJobWrites(&QXPgmrJobWrites(), &m_door);
+}
 
 // The job configuration goes first (it is declared after the controls): its
 // own end decides what is saved.
-Station::~Station() = default;
+Station::~Station()
+{
+    QXProgrammer.GuardJobWrites(nullptr, nullptr);
+}
 
 ProgrammerClass& Station::pgmrData()
 {
@@ -69,5 +76,38 @@ bool Station::RunInProgress() const
 
 bool Station::RunGoing() const
 {
-    return m_run && (m_run->mbActionClicked || m_run->blnRunningConcurrent);
+    if (m_run && (m_run->mbActionClicked || m_run->blnRunningConcurrent))
+        return true;
+    if (CQxProgrammerData::AnyClientJobBegun())
+        return true;
+    // The automatic handler's session runs before it tells the window.
+    // (A read of the handler changes nothing of the station.)
+    auto& handler = const_cast<H950HdlrControl&>(QXH950AutoHandler);
+    return m_run && m_pgmrData && m_pgmrData->udtHandlerType != 0 && handler.IsAttached()
+        && Ask([&] { return bool(handler.IsRunning()); }, false);
+}
+
+bool Station::OperatorMode() const
+{
+    return m_pgmrData && m_pgmrData->bStartInOperatorMode;
+}
+
+Station::ModeSwitch Station::SetOperatorMode(bool on, JobGuard::Asker asker,
+                                             const std::function<std::optional<QString>()>& password)
+{
+    ProgrammerClass& data = pgmrData();
+    if (!on && data.bStartInOperatorMode) {
+        if (!m_guard.Allows(JobGuard::Change::LeaveOperatorMode, asker))
+            return ModeSwitch::Refused;
+        if (Ask([this] { return bool(QXProgrammer.HasSealbookPassword()); }, false)) {
+            const std::optional<QString> typed = password ? password() : std::nullopt;
+            if (!typed)
+                return ModeSwitch::Cancelled;
+            // The engine decides whether the password is right.
+            if (!Ask([&] { return bool(QXProgrammer.CheckSealbookPassword(*typed)); }, false))
+                return ModeSwitch::WrongPassword;
+        }
+    }
+    data.bStartInOperatorMode = on;
+    return ModeSwitch::Taken;
 }

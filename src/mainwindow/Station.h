@@ -11,11 +11,14 @@
 #include "engine/ManualHdlControl.h"
 #include "engine/QXPgmrControl.h"
 #include "mainwindow/JobGuard.h"
+#include "mainwindow/JobWriteDoor.h"
 #include "mainwindow/QuantityRule.h"
 
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class JobFiles;
 class OperationRun;
@@ -72,11 +75,14 @@ public:
         if (m_run == run)
             m_run = nullptr;
     }
-    // A run (device loop or session) is going on.
+    // The operation window is busy: a run, or a command that locks the
+    // window while the engine works (for the window's own steps, such as its
+    // close; whether a job goes is RunGoing).
     bool RunInProgress() const;
-    // A run changes the job's state: the Action's run (whoever pressed it)
-    // or a handler's session. Not a command that only locks the window while
-    // the engine works on a file (RunInProgress counts that too).
+    // A job goes: the one answer, which the job guard's state takes
+    // (Guard().Now().runGoing). The Action's run (whoever pressed it), a
+    // handler's session (the automatic handler's before it tells the
+    // window), or a client's job begun and not yet complete.
     bool RunGoing() const;
 
     // --- the job files ---
@@ -90,6 +96,25 @@ public:
     // follow its answers.
     JobGuard& Guard() { return m_guard; }
     const JobGuard& Guard() const { return m_guard; }
+    // The engine's door: every engine call that changes the job asks the
+    // guard through it (installed on QXProgrammer by the constructor).
+    const JobWriteDoor& Door() const { return m_door; }
+
+    // --- operator mode ---
+    bool OperatorMode() const;
+    enum class ModeSwitch {
+        Taken,         // the station is in the mode asked for
+        Refused,       // the guard keeps operator mode (a job goes)
+        Cancelled,     // the password was not given
+        WrongPassword, // the engine refused the password
+    };
+    // Operator mode is entered and left here only, whoever asks. Leaving it
+    // asks the guard (LeaveOperatorMode for the asker) and then the password
+    // in force: when the engine holds one, password() is asked for it
+    // (nullopt: cancelled; no function: nobody can give it) and the engine
+    // checks it. Entering, or asking for the mode the station is in, is
+    // always taken.
+    ModeSwitch SetOperatorMode(bool on, JobGuard::Asker asker, const std::function<std::optional<QString>()>& password);
 
 signals:
     void QuantityTextChanged(const QString& text);
@@ -104,4 +129,5 @@ private:
     const OperationRun* m_run = nullptr;
     JobFiles* m_jobFiles = nullptr;
     JobGuard m_guard{*this};
+    JobWriteDoor m_door{*this};
 };

@@ -216,6 +216,9 @@ void frmMain::MDIForm_Load()
     // The load reads hundreds of settings: the settings file is looked at
     // once for them, not once each.
     const reg::Batch settings;
+    // Start-up puts the job the station had back into the engine: one
+    // change, the whole job taken back, as a load from the command line.
+    const JobWriteDoor::Asking startUp(JobGuard::Asker::CommandLine, JobGuard::Change::JobName);
     if (!CreateControls()) {
         blnTerminate = true;
         return;
@@ -511,7 +514,7 @@ void frmMain::InitializeGui()
     if (data.bAutoLoadJob && data.bStartInOperatorMode)
         m_jobFiles->Load(JobFiles::Origin::StartUpReload, data.strJobName);
 
-    SetSKMode(data.bStartInOperatorMode);
+    SetSKMode(data.bStartInOperatorMode, JobGuard::Asker::CommandLine);
     bInitialized = true;
     // An automatic handler runs no novice prompts.
     if (data.udtHandlerType == 1 || data.udtHandlerType == 2)
@@ -853,7 +856,17 @@ void frmMain::closeEvent(QCloseEvent* event)
 bool frmMain::ClearBuffer()
 {
     bool refused = false;
-    Try([&] { refused = QXProgrammer.DataFileValue313(); });
+    try {
+        refused = QXProgrammer.DataFileValue313();
+    } catch (const AutomationError& error) {
+        // The job guard keeps the buffer (a run going, operator mode): told
+        // once, and nothing of the window's state changes.
+        if (JobWriteDoor::IsRefusal(error)) {
+            const QString line = QStringLiteral("Clear Data Pattern refused: ") + error.Description();
+            Ui().MsgBox(line, vb::vbOKOnly | vb::vbExclamation, QStringLiteral("Job Locked"));
+            return true;
+        }
+    }
     if (refused)
         return true;
     pgmrData().blnBufferEmpty = true;

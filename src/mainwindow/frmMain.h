@@ -307,7 +307,9 @@ public:
     void SetButtonMenuLogic();
     // Operator mode always; supervisor mode once start-up has ended asks for
     // the Sealbook password when one is set, and the engine checks it.
-    void SetSKMode(bool bOperatorMode);
+    // Enters or leaves operator mode through Station::SetOperatorMode (the
+    // password asked in a prompt), then follows it with the controls.
+    void SetSKMode(bool bOperatorMode, JobGuard::Asker asker = JobGuard::Asker::Operator);
     // The Sealbook menu: switch mode, options, password, note history.
     void mnuEnterNewMode_Click();
     void mnuSealbookConfigure_Click();

@@ -23,6 +23,7 @@
 #include "settings/SettingsStore.h"
 #include "shell/ShellUtilities.h"
 #include "shell/StartUp.h"
+#include "platform/EventPump.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -79,6 +80,8 @@ void frmMain::Fire(const QString& eventName, QVariantList& args)
     }
     // The engine and the manual handler raise their events here (the buffer
     // viewer too, whose events have no handler); no name is in both tables.
+    // What a handler writes of the job is asked as their request.
+    const auto asking = JobWriteDoor::Asking::Event(JobGuard::Asker::Request);
     if (!QXPgmrEvents::Dispatch(*this, eventName, args))
         ManualHdlEvents::Dispatch(*this, eventName, args);
 }
@@ -90,7 +93,7 @@ void frmMain::SafeDoEvents()
     if (m_bInSafeDoEvents)
         return;
     m_bInSafeDoEvents = true;
-    QCoreApplication::processEvents();
+    eventpump::ProcessEvents();
     m_bInSafeDoEvents = false;
 }
 
@@ -481,10 +484,8 @@ void frmMain::QXProgrammer_SealbookModeChanged(bool supervisor, bool& refused)
     // bStartInOperatorMode equal to the argument: the window is in the other
     // mode than the one asked for. Leaving operator mode is the job guard's
     // to allow (never during a run), and then takes the password.
-    const bool leaving = supervisor && pgmrData().bStartInOperatorMode;
-    if (pgmrData().bStartInOperatorMode == supervisor
-        && (!leaving || m_station.Guard().Allows(JobGuard::Change::LeaveOperatorMode, JobGuard::Asker::Request)))
-        SetSKMode(!supervisor);
+    if (pgmrData().bStartInOperatorMode == supervisor)
+        SetSKMode(!supervisor, JobGuard::Asker::Request);
     refused = pgmrData().bStartInOperatorMode == supervisor;
 }
 

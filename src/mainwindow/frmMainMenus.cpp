@@ -322,8 +322,12 @@ void frmMain::mnuFileConfigure_Click()
         dialog.ShowDialog();
         frmP->RefreshAll();
     }
-    if (QXProgrammer.ProgrammerModelIndex() != model)
+    if (QXProgrammer.ProgrammerModelIndex() != model) {
+        // The device reselected on the new model is part of the model's
+        // change, asked as that one change.
+        const JobWriteDoor::Asking asking(JobGuard::Asker::Operator, JobWriteDoor::ChangeOf(JobWrite::ProgrammerModel));
         ReselectDeviceAfterModelChange(model);
+    }
     ProgrammerClass& data = pgmrData();
     if (AutomaticHandler(data.udtHandlerType))
         data.bNoviceMode = false;
@@ -560,7 +564,7 @@ void frmMain::ApplyDefaultConfiguration(bool bResetSettings)
     frmP->Reload();
     EnablePgmrStatusMessage(true);
     if (QXProgrammer.OperatorModeFlag()) {
-        SetSKMode(true);
+        SetSKMode(true, JobGuard::Asker::Operator);
         frmP->DisableCheckboxesAsNecessary();
     }
     QXProgrammer.MenuCall316();

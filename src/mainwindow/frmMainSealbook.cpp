@@ -127,37 +127,32 @@ bool frmMain::ConfirmJobReport(const JobFiles::Report& report)
 
 // --- locked-job modes ---
 
-void frmMain::SetSKMode(bool bOperatorMode)
+void frmMain::SetSKMode(bool bOperatorMode, JobGuard::Asker asker)
 {
-    ProgrammerClass& data = pgmrData();
+    // During start-up nobody is asked: the station enters the mode it was
+    // configured for (it is in that mode already, so nothing is left).
+    const auto password = [this]() -> std::optional<QString> {
+        frmOperatorPwd prompt(this);
+        Ui().ShowModal(&prompt);
+        frmP->setFocus();
+        if (prompt.bCancel)
+            return std::nullopt;
+        return prompt.strPwd;
+    };
+    // Before start-up has ended nobody can give the password.
+    switch (m_station.SetOperatorMode(bOperatorMode, asker,
+                                      bInitialized ? std::function<std::optional<QString>()>(password) : nullptr)) {
+    case Station::ModeSwitch::Taken: break;
+    case Station::ModeSwitch::WrongPassword:
+        Ui().MsgBox(QStringLiteral("Invalid password! Cannot enter the supervisor mode!"), vb::vbCritical,
+                    QStringLiteral("Invalid Password"));
+        return;
+    case Station::ModeSwitch::Refused:
+    case Station::ModeSwitch::Cancelled: return;
+    }
     if (bOperatorMode) {
         SetOperatorModeControls();
-        data.bStartInOperatorMode = true;
     } else {
-        // Not while a run goes: the job stays as the run began with it.
-        if (data.bStartInOperatorMode
-            && !m_station.Guard().Allows(JobGuard::Change::LeaveOperatorMode, JobGuard::Asker::Operator))
-            return;
-        bool hasPassword = false;
-        Try([&] { hasPassword = QXProgrammer.HasSealbookPassword(); });
-        // During start-up nobody is asked: the station enters the mode it
-        // was configured for.
-        if (hasPassword && bInitialized) {
-            // The engine decides whether the password is right.
-            frmOperatorPwd prompt(this);
-            Ui().ShowModal(&prompt);
-            bool right = false;
-            if (!prompt.bCancel) {
-                Try([&] { right = QXProgrammer.CheckSealbookPassword(prompt.strPwd); });
-                if (!right)
-                    Ui().MsgBox(QStringLiteral("Invalid password! Cannot enter the supervisor mode!"), vb::vbCritical,
-                                QStringLiteral("Invalid Password"));
-            }
-            frmP->setFocus();
-            if (!right)
-                return;
-        }
-        data.bStartInOperatorMode = false;
         mnuEnterNewMode->setText(SealbookModeTable::EnterNewModeCaption(SealbookModeTable::Mode::Supervisor));
         SetSupervisorModeControls();
     }
@@ -279,6 +274,6 @@ void frmMain::EnableGui(bool enable)
 
 void frmMain::mnuEnterNewMode_Click()
 {
-    SetSKMode(!pgmrData().bStartInOperatorMode);
+    SetSKMode(!pgmrData().bStartInOperatorMode, JobGuard::Asker::Operator);
     frmP->DisableCheckboxesAsNecessary();
 }

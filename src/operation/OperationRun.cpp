@@ -247,6 +247,9 @@ qint32 OperationRun::ExecuteOperationCore()
         return RunResult::ClosedInOperatorMode;
     mbActionClicked = true;
     m_runReportFinished = false;
+    // What the run's set-up writes of the job is the run's own: it was
+    // asked for when it began (a window's write in the run's waits is not).
+    const auto own = JobWriteDoor::Asking::OwnRun(JobWriteDoor::CurrentAsker());
 
     try {
         if (SetModeRefused()) {
@@ -530,6 +533,8 @@ qint32 OperationRun::RunManualHandlerSession()
 
 void OperationRun::HandlerSessionStarted()
 {
+    // The handler's session is a run: what its set-up writes is its own.
+    const auto own = JobWriteDoor::Asking::OwnRun(JobWriteDoor::CurrentAsker());
     ProgrammerClass& data = m_station.pgmrData();
     ResetAbortTrackers();
     m_handlerStopAsked = false;

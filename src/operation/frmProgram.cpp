@@ -32,6 +32,7 @@
 #include "settings/StoredValueConversion.h"
 #include "shell/ShellUtilities.h"
 #include "shell/StartUp.h"
+#include "platform/EventPump.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -113,10 +114,6 @@ constexpr qint32 kActionButtonWidth = 1755;
 constexpr qint32 kStopButtonLeft = 1875;
 constexpr qint32 kCounterLabelHeight = 255;
 constexpr qint32 kCounterValueWidth = 600;
-
-// The captions of btnAction on the tabs whose Stop button the operator keeps.
-const QStringList kStopAlwaysCaptions = {QStringLiteral("PROGRA&M"), QStringLiteral("VERIF&Y"), QStringLiteral("&TEST"),
-                                         QStringLiteral("&EXECUTE"), QStringLiteral("ER&ASE")};
 
 using appinfo::App;
 
@@ -750,7 +747,6 @@ void frmProgram::SetButtonStates()
 {
     ProgrammerClass& data = pgmrData();
     const bool running = data.blnInAction;
-    const bool op = data.bStartInOperatorMode;
 
     if (running) {
         SetStopBackColor(true);
@@ -774,11 +770,11 @@ void frmProgram::SetButtonStates()
         for (QWidget* w :
              {static_cast<QWidget*>(DeviceButton), static_cast<QWidget*>(FileButton), static_cast<QWidget*>(txtFile)}) {
             w->setVisible(true);
-            w->setEnabled(!op);
+            w->setEnabled(OperatorMay(w == DeviceButton ? JobGuard::Change::Device : JobGuard::Change::DataPattern));
         }
         for (QWidget* w : {static_cast<QWidget*>(OptionsButton), static_cast<QWidget*>(txtOptions)}) {
             w->setVisible(showOptions);
-            w->setEnabled(showOptions && !op);
+            w->setEnabled(showOptions && OperatorMay(JobGuard::Change::DeviceOptions));
         }
         btnAction->setEnabled(d);
         tabOperation->setEnabled(d);
@@ -799,16 +795,13 @@ void frmProgram::SetButtonStates()
         return;
     }
 
-    // Stop stays with the operator on the Program, Verify, Test,
-    // Execute and Erase tabs; elsewhere it follows the mode. A running
+    // The job guard says whether the operator may start the tab's
+    // operation (operator mode closes Read, Blank check and Secure); where
+    // the operator may, Stop stays with the operator too. A running
     // operation can always be stopped.
-    if (kStopAlwaysCaptions.contains(btnAction->text().toUpper())) {
-        btnAction->setEnabled(!running);
-        btnStop->setEnabled(true);
-    } else {
-        btnAction->setEnabled(!running && !op);
-        btnStop->setEnabled(running || !op);
-    }
+    const bool mayStart = OperatorMayStartAction();
+    btnAction->setEnabled(!running && mayStart);
+    btnStop->setEnabled(running || mayStart);
     btnAction->setVisible(true);
     btnStop->setVisible(true);
 }
@@ -1578,7 +1571,8 @@ void frmProgram::DisableCheckboxesAsNecessary()
     }
 
     SetOptionListDropWidths();
-    if (data.bStartInOperatorMode) {
+    // The tabs' option selections are the job's.
+    if (!OperatorMay(JobGuard::Change::DeviceOptions)) {
         for (QComboBox* combo : std::as_const(cboOperation))
             combo->setEnabled(false);
         for (QCheckBox* check : std::as_const(Check1))
@@ -2226,7 +2220,7 @@ void frmProgram::PumpEvents()
     // slows the run; a press of Stop waits at most one frame.
     if (m_pumpClock.isValid() && m_pumpClock.elapsed() < kPumpIntervalMs)
         return;
-    QCoreApplication::processEvents();
+    eventpump::ProcessEvents();
     m_pumpClock.start();
 }
 

@@ -104,7 +104,11 @@ class FakeStation : public AutomationHost
 public:
     bool EnsureMainWindow(bool) override { return started; }
     bool MainWindowLoaded() const override { return started; }
-    bool RunInProgress() const override { return operatorRuns; }
+    bool RunInProgress() const override { return GuardNow().runGoing; }
+    JobGuard::State GuardNow() const override
+    {
+        return {.operatorMode = OperatorMode(), .runGoing = operatorRuns || CQxProgrammerData::AnyClientJobBegun()};
+    }
     void WriteLogInfo(const QString& text) override { log << text; }
     void OperationStatusText(const QString& text) override { status << text; }
     void SetQuantityText(const QString& text) override { quantity = text; }

@@ -242,6 +242,9 @@ protected:
         gMainForm->SaveSKAutoFile(autoFile, result, true);
         ASSERT_EQ(result, 0);
         data().udtHandlerType = 0;
+        // The station's own password set as a supervisor would (operator
+        // mode refuses the engine's Sealbook settings).
+        data().bStartInOperatorMode = false;
         e.ChangeSealbookPassword(QStringLiteral("super"), QStringLiteral("station"));
         op = false;
         e.SealbookConfigure210(op, QString(), mark);
@@ -485,6 +488,9 @@ TEST_F(LockedJobTakenBackTest, TheCommandLineChangesTheJobTakenBackOnlyInSupervi
         // the engine's own Sealbook setting.
         ASSERT_NE(e.PortIndex(), 0);
         bool op = c.operatorMode, mark = false;
+        // Set as a supervisor sets it (operator mode refuses the engine's
+        // Sealbook settings); start-up takes the mode from the engine.
+        data().bStartInOperatorMode = false;
         e.SealbookConfigure210(op, QStringLiteral("super"), mark);
         ProgrammerClass& d = data();
         d.bAutoLoadJob = true;

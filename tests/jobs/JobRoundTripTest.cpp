@@ -189,10 +189,12 @@ const ChildRole kSaver("jobs-round-trip-save", [](const QStringList& args) {
     bool operatorMode = true;
     bool markInput = true;
     station.main().QXProgrammer.SealbookConfigure210(operatorMode, kPassword, markInput);
-    station.main().SetSKMode(true);
 
+    // Saved in supervisor mode (operator mode writes no job), then the
+    // saving station in the mode the job starts in.
     if (!station.saveJob(args[0]))
         return 6;
+    station.main().SetSKMode(true);
     return WriteText(args[4], Report(station)) ? 0 : 7;
 });
 

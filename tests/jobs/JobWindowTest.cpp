@@ -393,7 +393,12 @@ TEST_F(JobWindowTest, SupervisorModeAsksForThePasswordTheEngineChecks)
     main().QXProgrammer_SealbookModeChanged(true, refused);
     EXPECT_TRUE(refused);
     EXPECT_TRUE(data().bStartInOperatorMode);
+    // Operator mode refuses the password's change: it is removed as a
+    // supervisor would, and operator mode entered again.
+    data().bStartInOperatorMode = false;
     main().QXProgrammer.ChangeSealbookPassword(QStringLiteral("s3cret"), QString());
+    main().SetSKMode(true);
+    main().bInitialized = true;
     const qsizetype shown = ui().Shown().size();
     main().SetSKMode(false);
     EXPECT_FALSE(data().bStartInOperatorMode);
@@ -730,6 +735,9 @@ TEST_F(JobWindowTest, AScriptedOkConfirmsEachDialogThroughItsOwnButton)
     EXPECT_TRUE(ui().Shown().last().contains("Invalid password! Cannot enter the supervisor mode!"))
         << ui().Shown().last().toStdString();
     EXPECT_TRUE(data().bStartInOperatorMode);
+    // Cleared as a supervisor would (operator mode refuses the password's
+    // change).
+    data().bStartInOperatorMode = false;
     main().QXProgrammer.ChangeSealbookPassword(QStringLiteral("pw29"), QString());
 }
 

@@ -220,6 +220,9 @@ TEST_F(OperatorModeHoldsTest, EveryWayIntoOperatorModeClosesWhatWouldChangeTheJo
                  // the last job back in operator mode.
                  ProgrammerClass& d = data();
                  bool op = true, mark = false;
+                 // Set up as a supervisor would have left it (operator mode
+                 // refuses the engine's Sealbook settings).
+                 d.bStartInOperatorMode = false;
                  gMainForm->QXProgrammer.SealbookConfigure210(op, QString(), mark);
                  d.bAutoLoadJob = true;
                  d.strJobName = job;

@@ -2,6 +2,7 @@
 // the device's capabilities, and the summary lines with their exact texts.
 #include "OperationFixture.h"
 
+#include "operation/ActionTabs.h"
 #include "operation/TabStrip.h"
 #include "platform/AppInfo.h"
 
@@ -23,6 +24,7 @@ struct ButtonCase
     bool operatorMode;
     bool hasOptions;
     const char* actionCaption;
+    qint32 tabAction; // the tab's action, which the job guard asks about
     int action, stop, deviceButton, fileButton, options, optionsVisible, tab;
 };
 
@@ -43,6 +45,7 @@ TEST_P(ButtonStates, FollowRunDeviceAndMode)
     data().bStartInOperatorMode = c.operatorMode;
     engine->Set(QXPgmrId::DeviceSupportsRange, c.hasOptions);
     window->btnAction->setText(QString::fromLatin1(c.actionCaption));
+    window->udtAction = c.tabAction;
     window->SetButtonStates();
 
     const auto expect = [&](int wanted, bool actual, const char* what) {
@@ -71,22 +74,34 @@ TEST_P(ButtonStates, FollowRunDeviceAndMode)
 INSTANTIATE_TEST_SUITE_P(
     Table, ButtonStates,
     ::testing::Values(
-        //             title                          run    dev    op     opts   caption      act stop dev file opt optV tab
-        ButtonCase{"running, Program tab", true, true, false, true, "PROGRA&M", 0, 1, 0, 0, 0, -1, 0},
+        //             title                          run    dev    op     opts   caption   tab's action   act stop dev file opt optV tab
+        ButtonCase{"running, Program tab", true, true, false, true, "PROGRA&M", ActionTabs::kProgram, 0, 1, 0, 0, 0, -1,
+                   0},
         // A run in operator mode on a Read tab can still be stopped.
-        ButtonCase{"running, Read tab, operator mode", true, true, true, true, "REA&D", 0, 1, 0, 0, 0, -1, 0},
-        ButtonCase{"idle, Program tab", false, true, false, true, "PROGRA&M", 1, 1, 1, 1, 1, 1, 1},
-        ButtonCase{"idle, Verify tab, operator mode", false, true, true, true, "VERIF&Y", 1, 1, 0, 0, 0, 1, 1},
-        ButtonCase{"idle, Test tab, operator mode", false, true, true, true, "&TEST", 1, 1, 0, 0, 0, 1, 1},
-        ButtonCase{"idle, Execute tab, operator mode", false, true, true, true, "&EXECUTE", 1, 1, 0, 0, 0, 1, 1},
-        ButtonCase{"idle, Erase tab, operator mode", false, true, true, true, "ER&ASE", 1, 1, 0, 0, 0, 1, 1},
-        ButtonCase{"idle, Read tab, operator mode", false, true, true, true, "REA&D", 0, 0, 0, 0, 0, 1, 1},
-        ButtonCase{"idle, Secure tab, operator mode", false, true, true, true, "SEC&URE", 0, 0, 0, 0, 0, 1, 1},
-        ButtonCase{"idle, Blank tab, supervisor mode", false, true, false, true, "B&LANK", 1, 1, 1, 1, 1, 1, 1},
-        ButtonCase{"idle, device without options", false, true, false, false, "PROGRA&M", 1, 1, 1, 1, 0, 0, 1},
+        ButtonCase{"running, Read tab, operator mode", true, true, true, true, "REA&D", ActionTabs::kRead, 0, 1, 0, 0,
+                   0, -1, 0},
+        ButtonCase{"idle, Program tab", false, true, false, true, "PROGRA&M", ActionTabs::kProgram, 1, 1, 1, 1, 1, 1,
+                   1},
+        ButtonCase{"idle, Verify tab, operator mode", false, true, true, true, "VERIF&Y", ActionTabs::kVerify, 1, 1, 0,
+                   0, 0, 1, 1},
+        ButtonCase{"idle, Test tab, operator mode", false, true, true, true, "&TEST", ActionTabs::kTest, 1, 1, 0, 0, 0,
+                   1, 1},
+        ButtonCase{"idle, Execute tab, operator mode", false, true, true, true, "&EXECUTE",
+                   ActionTabs::kFirstCustomAction, 1, 1, 0, 0, 0, 1, 1},
+        ButtonCase{"idle, Erase tab, operator mode", false, true, true, true, "ER&ASE", ActionTabs::kErase, 1, 1, 0, 0,
+                   0, 1, 1},
+        ButtonCase{"idle, Read tab, operator mode", false, true, true, true, "REA&D", ActionTabs::kRead, 0, 0, 0, 0, 0,
+                   1, 1},
+        ButtonCase{"idle, Secure tab, operator mode", false, true, true, true, "SEC&URE", ActionTabs::kSecure, 0, 0, 0,
+                   0, 0, 1, 1},
+        ButtonCase{"idle, Blank tab, supervisor mode", false, true, false, true, "B&LANK", ActionTabs::kBlankCheck, 1,
+                   1, 1, 1, 1, 1, 1},
+        ButtonCase{"idle, device without options", false, true, false, false, "PROGRA&M", ActionTabs::kProgram, 1, 1, 1,
+                   1, 0, 0, 1},
         // Without a device the run itself tells the operator to choose one.
-        ButtonCase{"idle, no device", false, false, false, true, "PROGRA&M", 1, 1, 1, 1, 0, 0, 0},
-        ButtonCase{"idle, no device, Read tab", false, false, false, true, "REA&D", 1, 1, 1, 1, 0, 0, 0}));
+        ButtonCase{"idle, no device", false, false, false, true, "PROGRA&M", ActionTabs::kProgram, 1, 1, 1, 1, 0, 0, 0},
+        ButtonCase{"idle, no device, Read tab", false, false, false, true, "REA&D", ActionTabs::kRead, 1, 1, 1, 1, 0, 0,
+                   0}));
 
 TEST_F(OperationWindowTest, AnyOptionCapabilityShowsTheOptionsButton)
 {

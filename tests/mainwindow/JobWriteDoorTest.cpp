@@ -1,0 +1,182 @@
+// The engine's door: a real write of each kind of change of the job, made
+// through the station's engine in each state of the station, is taken or
+// refused by the job guard, and the controls that make that change are
+// closed exactly when the write is refused. The expectations come from the
+// writes themselves, not from a second copy of the guard's table.
+#include "MainWindowFixture.h"
+
+#include "automation/CQxProgrammerData.h"
+#include "mainwindow/JobWriteDoor.h"
+#include "mainwindow/SealbookModeTable.h"
+#include "operation/frmProgram.h"
+#include "platform/AutomationError.h"
+#include "settings/ProgrammerClass.h"
+
+#include <QAction>
+#include <QEventLoop>
+#include <QPushButton>
+#include <QTimer>
+#include <functional>
+
+namespace {
+
+class JobWriteDoorTest : public MainWindowTest
+{
+protected:
+    QXPgmrControl& e() { return gMainForm->QXProgrammer; }
+};
+
+// A write as the operator's window makes it; True when the door took it
+// (an engine error of its own is not the door's).
+bool Taken(const std::function<void()>& write)
+{
+    try {
+        write();
+    } catch (const AutomationError& error) {
+        return !JobWriteDoor::IsRefusal(error);
+    }
+    return true;
+}
+
+TEST_F(JobWriteDoorTest, EachWriteIsTakenExactlyWhenItsControlsAreOpen)
+{
+    ASSERT_TRUE(start(QStringLiteral("-device AM27C512")));
+    const qint32 high = e().WordRangeHigh();
+    const struct
+    {
+        const char* name;
+        JobWrite write;
+        std::function<void(QXPgmrControl&)> make;
+    } writes[] = {
+        {.name = "device",
+         .write = JobWrite::Device,
+         .make =
+             [](QXPgmrControl& e) {
+                 QString name = QStringLiteral("AM27C512");
+                 e.SelectDeviceByName(name, false);
+             }},
+        {.name = "fill byte",
+         .write = JobWrite::DataPattern,
+         .make = [](QXPgmrControl& e) { e.DefaultBufferByte(0x33); }},
+        {.name = "checksum method",
+         .write = JobWrite::DeviceOptions,
+         .make = [](QXPgmrControl& e) { e.ChecksumMethod(e.ChecksumMethod()); }},
+        {.name = "range", .write = JobWrite::Range, .make = [high](QXPgmrControl& e) { e.WordRangeHigh(high - 1); }},
+        {.name = "serial verify",
+         .write = JobWrite::Serialization,
+         .make = [](QXPgmrControl& e) { e.SerialVerifyEnabled(e.SerialVerifyEnabled()); }},
+        {.name = "job parameter",
+         .write = JobWrite::JobParameters,
+         .make = [](QXPgmrControl& e) { e.ApplyJobParameter(QStringLiteral("Nothing.Such"), QStringLiteral("1")); }},
+        {.name = "Sealbook note",
+         .write = JobWrite::SealbookSettings,
+         .make = [](QXPgmrControl& e) { e.SealbookNoteText(QStringLiteral("n")); }},
+    };
+    CQxProgrammerData& clients = CQxProgrammerData::Instance();
+    const struct
+    {
+        const char* name;
+        bool operatorMode;
+        bool clientJob; // a client's job begun: a job goes
+        int anchor;     // every write taken (1), refused (-1), or as the guard says (0)
+    } states[] = {
+        {.name = "supervisor mode, idle", .operatorMode = false, .clientJob = false, .anchor = 1},
+        {.name = "operator mode", .operatorMode = true, .clientJob = false, .anchor = 0},
+        {.name = "a job going", .operatorMode = false, .clientJob = true, .anchor = -1},
+    };
+    frmProgram& window = *gMainForm->frmP;
+    const struct
+    {
+        QWidget* button;
+        JobGuard::Change change;
+    } buttons[] = {{window.DeviceButton, JobGuard::Change::Device},
+                   {window.FileButton, JobGuard::Change::DataPattern},
+                   {window.OptionsButton, JobGuard::Change::DeviceOptions}};
+    for (const auto& s : states) {
+        SCOPED_TRACE(s.name);
+        gMainForm->SetSKMode(s.operatorMode);
+        ASSERT_EQ(gMainForm->pgmrData().bStartInOperatorMode, s.operatorMode);
+        clients.m_bJobQueued = s.clientJob;
+        ASSERT_EQ(gMainForm->station().RunGoing(), s.clientJob);
+        // The windows as they are after any command.
+        gMainForm->EnableMenu(true);
+        window.EnableOperations(true);
+        for (const auto& w : writes) {
+            SCOPED_TRACE(w.name);
+            const qint32 rangeBefore = e().WordRangeHigh();
+            const bool taken = Taken([&] { w.make(e()); });
+            if (s.anchor != 0) {
+                EXPECT_EQ(taken, s.anchor > 0);
+            }
+            if (!taken && w.write == JobWrite::Range) {
+                EXPECT_EQ(e().WordRangeHigh(), rangeBefore) << "a refused write reaches no engine";
+            }
+            const JobGuard::Change change = JobWriteDoor::ChangeOf(w.write);
+            // Every main-window control of that change is closed when the
+            // write is refused.
+            for (const char* name : SealbookModeTable::GuardedControls()) {
+                const QString control = QString::fromLatin1(name);
+                if (SealbookModeTable::ChangeOf(control) != change || taken)
+                    continue;
+                if (auto* action = gMainForm->findChild<QAction*>(control)) {
+                    EXPECT_FALSE(action->isEnabled()) << name;
+                }
+                if (auto* widget = gMainForm->findChild<QWidget*>(control)) {
+                    EXPECT_FALSE(widget->isEnabled()) << name;
+                }
+            }
+            // The operation window's buttons are open exactly when taken.
+            for (const auto& b : buttons) {
+                if (b.change == change) {
+                    EXPECT_EQ(b.button->isEnabled(), taken) << b.button->objectName().toStdString();
+                }
+            }
+        }
+        if (s.anchor > 0)
+            e().WordRangeHigh(high);
+    }
+    clients.m_bJobQueued = false;
+
+    // Operator mode is left through the station's one function, asked of
+    // the guard: not while a job goes, and then only with the password.
+    Station& station = gMainForm->station();
+    gMainForm->SetSKMode(true);
+    clients.m_bJobQueued = true;
+    EXPECT_EQ(station.SetOperatorMode(false, JobGuard::Asker::Operator, nullptr), Station::ModeSwitch::Refused);
+    clients.m_bJobQueued = false;
+    EXPECT_TRUE(gMainForm->pgmrData().bStartInOperatorMode);
+    gMainForm->pgmrData().bStartInOperatorMode = false;
+    e().ChangeSealbookPassword(QString(), QStringLiteral("pw"));
+    gMainForm->SetSKMode(true);
+    EXPECT_EQ(station.SetOperatorMode(false, JobGuard::Asker::Operator, nullptr), Station::ModeSwitch::Cancelled);
+    EXPECT_EQ(station.SetOperatorMode(false, JobGuard::Asker::Operator, [] { return std::optional<QString>("no"); }),
+              Station::ModeSwitch::WrongPassword);
+    EXPECT_TRUE(gMainForm->pgmrData().bStartInOperatorMode);
+    EXPECT_EQ(station.SetOperatorMode(false, JobGuard::Asker::Operator, [] { return std::optional<QString>("pw"); }),
+              Station::ModeSwitch::Taken);
+    EXPECT_FALSE(gMainForm->pgmrData().bStartInOperatorMode);
+}
+
+// Who asks is set by each entry, for its own event-loop level only: a
+// window's handler in a loop nested under a client's call is the operator.
+TEST_F(JobWriteDoorTest, AnEntrySpeaksForItsOwnEventLoopLevelOnly)
+{
+    EXPECT_EQ(JobWriteDoor::CurrentAsker(), JobGuard::Asker::Operator);
+    const JobWriteDoor::Asking client(JobGuard::Asker::Client);
+    EXPECT_EQ(JobWriteDoor::CurrentAsker(), JobGuard::Asker::Client);
+    {
+        const auto event = JobWriteDoor::Asking::Event(JobGuard::Asker::Request);
+        EXPECT_EQ(JobWriteDoor::CurrentAsker(), JobGuard::Asker::Client) << "an event inside a call is the call's";
+    }
+    JobGuard::Asker nested = JobGuard::Asker::Client;
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&] {
+        nested = JobWriteDoor::CurrentAsker();
+        loop.quit();
+    });
+    loop.exec();
+    EXPECT_EQ(nested, JobGuard::Asker::Operator);
+    EXPECT_EQ(JobWriteDoor::CurrentAsker(), JobGuard::Asker::Client);
+}
+
+} // namespace
