@@ -1,22 +1,29 @@
-// The engine's door: a real write of each kind of change of the job, made
-// through the station's engine in each state of the station, is taken or
-// refused by the job guard, and the controls that make that change are
-// closed exactly when the write is refused. The expectations come from the
+// The engine's door and the station's own setters: a real write of each
+// kind of change of the job, made through the station's engine or its
+// setters in each state of the station, is taken or refused by the job
+// guard, and the controls that make that change are closed exactly when the
+// write is refused. The expectations come from the
 // writes themselves, not from a second copy of the guard's table.
 #include "MainWindowFixture.h"
 
 #include "automation/CQxProgrammerData.h"
+#include "engine/EngineCodes.h"
 #include "mainwindow/JobWriteDoor.h"
 #include "mainwindow/SealbookModeTable.h"
 #include "operation/frmProgram.h"
 #include "platform/AutomationError.h"
+#include "records/frmSKReport.h"
 #include "settings/ProgrammerClass.h"
 
 #include <QAction>
 #include <QCheckBox>
-#include <QListWidget>
+#include <QComboBox>
+#include <QDialog>
 #include <QEventLoop>
+#include <QFile>
+#include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 
@@ -222,6 +229,19 @@ TEST_F(JobWriteDoorTest, TheStationsOwnJobStateIsTakenExactlyWhenItsControlsAreO
         }
         EXPECT_EQ(statusLines(QStringLiteral("Option selection refused: ")) - refusedBefore, optionTaken ? 0 : 1)
             << "a refusal is told once";
+        // The operator's key on an entry list left open: its next entry.
+        QComboBox* list = nullptr;
+        for (QComboBox* c : std::as_const(window.cboOperation)) {
+            if (!c->isHidden() && c->isEnabled() && c->currentIndex() + 1 < c->count())
+                list = c;
+        }
+        ASSERT_NE(list, nullptr);
+        const int entry = list->currentIndex();
+        QTest::keyClick(list, Qt::Key_Down);
+        EXPECT_EQ(list->currentIndex() != entry, optionTaken);
+        if (list->currentIndex() != entry)
+            QTest::keyClick(list, Qt::Key_Up);
+        EXPECT_EQ(list->currentIndex(), entry);
 
         // The job's name.
         const QString name = data.strJobName;
@@ -274,6 +294,52 @@ TEST_F(JobWriteDoorTest, TheStationsOwnJobStateIsTakenExactlyWhenItsControlsAreO
     }
     EXPECT_EQ(data.strJobName, QStringLiteral("run.qx"));
     clients.m_bJobQueued = false;
+}
+
+// While a job is being loaded (its setup report open), the load is the one
+// change: the operator's writes of the name and the rows are refused.
+TEST_F(JobWriteDoorTest, TheStationsOwnJobStateIsRefusedWhileAJobIsBeingLoaded)
+{
+    ASSERT_TRUE(start(QStringLiteral("-device AM27C512")));
+    frmProgram& window = *gMainForm->frmP;
+    Station& station = gMainForm->station();
+    const QString job = tempPath(QStringLiteral("loading.qx"));
+    const QString pattern = tempPath(QStringLiteral("pattern.bin"));
+    {
+        QFile f(pattern);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(256, '\x5a'));
+    }
+    ASSERT_TRUE(window.ExecuteBufferCommand(6, pattern, FileTypes::FT_BINARY));
+    bool ok = false;
+    ui().Answer(vb::vbYes); // the verify checksum, on
+    gMainForm->ExecSaveJobCmd(1, job, ok);
+    ASSERT_TRUE(ok);
+    e().ShowErrorMessages(true);
+    bool reportShown = false;
+    JobGuard::Verdict name = JobGuard::Verdict::Allowed;
+    bool rowTaken = true;
+    ui().OnModal([&](QDialog* dialog) {
+        reportShown = dialog->inherits("frmSKReport");
+        // The operator's window, in the report's own event loop.
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, [&] {
+            name = station.SetJobName(QStringLiteral("other.qx"));
+            rowTaken = window.WriteOptionSelection(QStringLiteral("Option selection"), [] {});
+            loop.quit();
+        });
+        loop.exec();
+        if (auto* report = qobject_cast<frmSKReport*>(dialog))
+            report->cmdOK->click();
+        return dialog->result();
+    });
+    gMainForm->ExecLoadJobCmd(1, job, ok);
+    e().ShowErrorMessages(false);
+    ASSERT_TRUE(reportShown);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(name, JobGuard::Verdict::Loading);
+    EXPECT_FALSE(rowTaken);
+    EXPECT_EQ(gMainForm->pgmrData().strJobName, job);
 }
 
 // Who asks is set by each entry, for its own event-loop level only: a
