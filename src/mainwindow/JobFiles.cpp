@@ -640,7 +640,12 @@ void JobFiles::LoadJob(const QString& file, qint32& result)
     const QString oldName = data.strJobName;
     const JobFields before = JobFields::Of(data);
     const std::function<void()> putBackBufferView = m_host.KeepBufferView();
-    data.strJobName = file;
+    // The load's own name (a load is that change, asked as it began).
+    if (const JobGuard::Verdict verdict = m_station.SetJobName(file); verdict != JobGuard::Verdict::Allowed) {
+        m_host.StatusLine(QStringLiteral("Load Job refused: ") + JobGuard::Reason(verdict));
+        result = 150;
+        return;
+    }
     m_jobLoadRefusedUntouched = false;
     qint32 code = LoadJobFile(data.strJobName);
     // Refused, and the engine's side is as it was (refused at once, or put
@@ -783,7 +788,11 @@ void JobFiles::ExecSaveJobCmd(qint32 useGiven, const QString& file, bool& ok)
     if (!name.isEmpty()) {
         const QString oldName = data.strJobName;
         const QString oldDir = data.strJobDir;
-        data.strJobName = name;
+        if (const JobGuard::Verdict verdict = m_station.SetJobName(name); verdict != JobGuard::Verdict::Allowed) {
+            m_host.StatusLine(QStringLiteral("Save Job As refused: ") + JobGuard::Reason(verdict));
+            HandlerBusy(false);
+            return;
+        }
         data.strJobDir = QFileInfo(name).absolutePath();
         bool noted = true;
         if (useGiven != 1)

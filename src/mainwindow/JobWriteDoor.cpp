@@ -61,11 +61,16 @@ JobGuard::Asker JobWriteDoor::CurrentAsker()
 
 JobGuard::Verdict JobWriteDoor::Decide(JobWrite write) const
 {
+    return Decide(ChangeOf(write));
+}
+
+JobGuard::Verdict JobWriteDoor::Decide(JobGuard::Change part) const
+{
     const Asking* asking = Current();
     if (asking && asking->m_ownRun)
         return JobGuard::Verdict::Allowed;
     const JobGuard::Asker asker = asking ? asking->m_asker : JobGuard::Asker::Operator;
-    const JobGuard::Change change = asking && asking->m_whole ? *asking->m_whole : ChangeOf(write);
+    const JobGuard::Change change = asking && asking->m_whole ? *asking->m_whole : part;
     JobGuard::State state = m_station.Guard().Now();
     if (asking && asking->m_ownLoad)
         state.loading = false; // the load's own writes

@@ -37,6 +37,10 @@ public:
     static JobGuard::Asker CurrentAsker();
     // The verdict for a write made now, as Enter decides it.
     JobGuard::Verdict Decide(JobWrite write) const;
+    // The same for a change of the station's own job state (the job's name,
+    // the tabs' option selections): who asks now, a whole change standing
+    // for its parts, a load's and the run's own writes taken.
+    JobGuard::Verdict Decide(JobGuard::Change change) const;
 
     void Enter(JobWrite write) override;
 

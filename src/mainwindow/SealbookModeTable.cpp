@@ -11,24 +11,28 @@ namespace {
 
 using Rule = SealbookModeTable::Rule;
 
+// Every control here makes a change of the job (ChangeOf below): the guard
+// closes it in operator mode, as while a job goes. The rules say what each
+// needs besides.
 const SealbookModeTable::Row kRows[] = {
-    {"mnuDefaultConfigure", Rule::Off, Rule::On},
-    {"mnuLoadJob", Rule::OnUnlessAutomaticHandler, Rule::On},
-    {"mnuSaveJob", Rule::Off, Rule::On},
-    {"mnuSaveJobAs", Rule::Off, Rule::On},
-    {"mnuSealbookConfigure", Rule::Off, Rule::On},
-    {"mnuJobChangePassword", Rule::Off, Rule::On},
-    {"cmdLoadJob", Rule::OffForAutomaticHandlerElseKeep, Rule::OnForAutomaticHandlerElseKeep},
-    {"cmdSaveJob", Rule::Off, Rule::AsLoadJobButton},
-    {"OpenDataPattern", Rule::Off, Rule::On},
-    {"SaveDataPattern", Rule::Off, Rule::AsFileTypeWhenBufferFull},
-    {"SaveDataPatternAs", Rule::Off, Rule::OnWhenBufferFull},
-    {"DataPatternOptions", Rule::Off, Rule::On},
-    {"ClearDataPattern", Rule::Off, Rule::On},
+    {"mnuDefaultConfigure", Rule::On},
+    // In operator mode an automatic handler loads the jobs.
+    {"mnuLoadJob", Rule::On, Rule::OnUnlessAutomaticHandler},
+    {"mnuSaveJob", Rule::On},
+    {"mnuSaveJobAs", Rule::On},
+    {"mnuSealbookConfigure", Rule::On},
+    {"mnuJobChangePassword", Rule::On},
+    {"cmdLoadJob", Rule::OnForAutomaticHandlerElseKeep, Rule::OffForAutomaticHandlerElseKeep},
+    {"cmdSaveJob", Rule::AsLoadJobButton},
+    {"OpenDataPattern", Rule::On},
+    {"SaveDataPattern", Rule::AsFileTypeWhenBufferFull},
+    {"SaveDataPatternAs", Rule::OnWhenBufferFull},
+    {"DataPatternOptions", Rule::On},
+    {"ClearDataPattern", Rule::On},
     // The serialization settings are part of the job.
-    {"Serialization", Rule::Off, Rule::On},
+    {"Serialization", Rule::On},
     // Last: its rule asks the engine about the device and the data file.
-    {"EditDataPattern", Rule::Off, Rule::AsEditRule},
+    {"EditDataPattern", Rule::AsEditRule},
 };
 
 // The recent-file entries' object names: the prefix and their number.
@@ -127,8 +131,13 @@ void SealbookModeTable::Apply(Mode mode, const Context& context, QObject* root)
         QObject* control = Find(root, row.control);
         if (!control)
             continue;
+        // What operator mode closes: the guard, and nothing else is asked.
+        if (context.guardAllows && !context.guardAllows(control)) {
+            SetControlEnabled(control, false);
+            continue;
+        }
         std::optional<bool> enabled;
-        switch (mode == Mode::Operator ? row.operatorMode : row.supervisorMode) {
+        switch (mode == Mode::Operator && row.operatorMode ? *row.operatorMode : row.rule) {
         case Rule::On: enabled = true; break;
         case Rule::Off: enabled = false; break;
         case Rule::OnUnlessAutomaticHandler: enabled = !automatic; break;
@@ -158,20 +167,16 @@ bool SealbookModeTable::Allows(Mode mode, QStringView control, qint32 handlerTyp
         return true;
     const bool automatic = AutomaticHandler(handlerType);
     for (const Row& row : kRows) {
-        if (control != QLatin1StringView(row.control))
+        if (control != QLatin1StringView(row.control) || !row.operatorMode)
             continue;
-        switch (row.operatorMode) {
+        switch (*row.operatorMode) {
         case Rule::Off: return false;
         case Rule::OnUnlessAutomaticHandler:
         case Rule::OffForAutomaticHandlerElseKeep: return !automatic;
         default: return true;
         }
     }
-    // Entry 0 of the recent files is their separator, which is never set.
-    if (control.startsWith(kRecentFilePrefix) && control.size() > kRecentFilePrefix.size()
-        && control.mid(kRecentFilePrefix.size()) != QLatin1StringView("0"))
-        return false;
-    return !DeviceMenuItems().contains(control);
+    return true;
 }
 
 void SealbookModeTable::SetEnabled(Mode mode, qint32 handlerType, QObject* control, bool wanted)

@@ -1,11 +1,16 @@
 #pragma once
 
-// What operator mode and supervisor mode of a locked job (Sealbook) do to the
-// main window's job, Sealbook and data-pattern controls, as one table: for
-// each control, by object name, the rule that gives its Enabled in each mode.
-// The window hands in what the rules need and the object that holds the
-// controls; the Device menu, the recent files, the handler and the operation
-// window are the window's own steps around the table.
+// The main window's job, Sealbook and data-pattern controls as one table:
+// for each control, by object name, the rule that gives its Enabled (what
+// the control itself needs: a buffer, a savable file type, a handler). What
+// operator mode closes is the job guard's: every control here makes a change
+// of the job (ChangeOf), and stays closed while the guard refuses that change
+// to the operator, in either mode. The table adds only what is not a change
+// of the job: in operator mode an automatic handler loads the jobs, so the
+// job-load controls are the handler's. The window hands in what the rules
+// need, the guard's answer and the object that holds the controls; the Device
+// menu, the recent files, the handler and the operation window are the
+// window's own steps around the table.
 
 #include "mainwindow/JobGuard.h"
 
@@ -39,35 +44,41 @@ public:
     struct Row
     {
         const char* control;
-        Rule operatorMode;
-        Rule supervisorMode;
+        // What the control needs, in either mode.
+        Rule rule;
+        // Operator mode's own rule, for a control it sets beyond the guard.
+        std::optional<Rule> operatorMode = std::nullopt;
     };
 
     // What the rules depend on. The two questions go to the engine; each is
-    // asked only when a row needs it, in the order of the rows.
+    // asked only when a row needs it (its control open to the guard), in the
+    // order of the rows.
     struct Context
     {
         qint32 handlerType = 0; // 0 manual, 1 and 2 the automatic handlers
         bool bufferEmpty = true;
         std::function<bool()> fileTypeSavable;
         std::function<bool()> editAllowed;
+        // Whether the job guard lets the operator make the control's change
+        // now (none: the guard is not asked).
+        std::function<bool(const QObject*)> guardAllows;
     };
 
     static std::span<const Row> Rows();
 
     // Applies the mode's rows, in order, to the controls (actions or widgets)
-    // found by name under root. A name not found there is passed over.
+    // found by name under root: a control the guard refuses is closed, any
+    // other gets its rule. A name not found there is passed over.
     static void Apply(Mode mode, const Context& context, QObject* root);
 
-    // Whether the mode lets the control (by object name) be enabled at all:
-    // what operator mode closes (its rows that give Off, the Device menu
-    // items, the recent files) stays closed, whoever asks for it. Supervisor
-    // mode closes nothing.
+    // Whether the mode's own rules let the control (by object name) be
+    // enabled at all: in operator mode an automatic handler keeps the
+    // job-load controls. Everything else operator mode closes is the guard's.
     static bool Allows(Mode mode, QStringView control, qint32 handlerType);
 
     // Every path that enables or disables a control of the table goes
-    // through here: the control gets what is wanted only as far as the mode
-    // allows it, so no refresh can open what the mode closed.
+    // through here (the window adds the guard's answer to what it wants):
+    // the control gets what is wanted only as far as the mode allows it.
     static void SetEnabled(Mode mode, qint32 handlerType, QObject* control, bool wanted);
 
     // The change of the job a control of the main window makes, by object

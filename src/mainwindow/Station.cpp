@@ -87,6 +87,14 @@ bool Station::RunGoing() const
         && Ask([&] { return bool(handler.IsRunning()); }, false);
 }
 
+JobGuard::Verdict Station::SetJobName(const QString& name)
+{
+    const JobGuard::Verdict verdict = m_door.Decide(JobGuard::Change::JobName);
+    if (verdict == JobGuard::Verdict::Allowed)
+        pgmrData().strJobName = name;
+    return verdict;
+}
+
 bool Station::OperatorMode() const
 {
     return m_pgmrData && m_pgmrData->bStartInOperatorMode;

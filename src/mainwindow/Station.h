@@ -100,6 +100,14 @@ public:
     // guard through it (installed on QXProgrammer by the constructor).
     const JobWriteDoor& Door() const { return m_door; }
 
+    // --- the station's own job state ---
+    // The job's name is the job's: it changes here only, asked of the guard
+    // at the moment of the write as the engine's door asks (who asks now, a
+    // load's and the run's own writes taken). Refused, nothing changes and
+    // the verdict says why; the caller tells JobGuard::Reason once, in one
+    // line. (A name put back after a refused load or save is no change.)
+    JobGuard::Verdict SetJobName(const QString& name);
+
     // --- operator mode ---
     bool OperatorMode() const;
     enum class ModeSwitch {

@@ -183,6 +183,7 @@ void frmMain::ApplySealbookMode(bool operatorMode)
     context.bufferEmpty = data.blnBufferEmpty;
     context.fileTypeSavable = [this] { return DataFileWritable(); };
     context.editAllowed = [this] { return BufferEditAllowed(); };
+    context.guardAllows = [this](const QObject* control) { return GuardAllows(control); };
     SealbookModeTable::Apply(mode, context, this);
     EnableRecentFileMenus(!operatorMode);
     SetDeviceMenuStatesForSkMode(!operatorMode);

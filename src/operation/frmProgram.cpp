@@ -54,6 +54,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QTabBar>
 #include <algorithm>
 #include <chrono>
@@ -303,6 +304,7 @@ void frmProgram::CreateControls()
         const qint16 row = qint16(i);
         connect(check, &QCheckBox::clicked, this, [this, row] { Check1_Click(row); });
         connect(combo, &QComboBox::activated, this, [this, row] { cboOperation_Click(row); });
+        combo->installEventFilter(this);
     }
     Place(fraOptions, kOptionsFrameLeft, kOptionsFrameTop, kOptionsFrameWidth,
           (kDesignedRows - 1) * kRowPitch + kSummaryRowHeight);
@@ -1068,6 +1070,26 @@ void frmProgram::SetSupervisorModeControls()
     RefreshAll();
 }
 
+bool frmProgram::OptionSelectionsOpen() const
+{
+    return m_station.Door().Decide(JobGuard::Change::DeviceOptions) == JobGuard::Verdict::Allowed;
+}
+
+bool frmProgram::WriteOptionSelection(const QString& what, const std::function<void()>& write,
+                                      const std::function<void()>& putBack)
+{
+    const JobGuard::Verdict verdict = m_station.Door().Decide(JobGuard::Change::DeviceOptions);
+    if (verdict != JobGuard::Verdict::Allowed) {
+        if (putBack)
+            putBack();
+        AddStatusTextLine(what + QStringLiteral(" refused: ") + JobGuard::Reason(verdict));
+        return false;
+    }
+    if (write)
+        write();
+    return true;
+}
+
 bool frmProgram::OperatorMay(JobGuard::Change change) const
 {
     return m_station.Guard().Allows(change, JobGuard::Asker::Operator);
@@ -1785,9 +1807,30 @@ void frmProgram::tabOperation_Click()
         DisableCheckboxesAsNecessary();
 }
 
+namespace {
+
+// The state a click stepped the box from (a click steps it on as
+// QCheckBox::nextCheckState does: unchecked, partly, checked, round).
+Qt::CheckState StateBeforeClick(const QCheckBox& box)
+{
+    switch (box.checkState()) {
+    case Qt::Checked: return box.isTristate() ? Qt::PartiallyChecked : Qt::Unchecked;
+    case Qt::PartiallyChecked: return Qt::Unchecked;
+    case Qt::Unchecked: break;
+    }
+    return Qt::Checked;
+}
+
+} // namespace
+
 void frmProgram::Check1_Click(qint16 index)
 {
-    Q_UNUSED(index);
+    QCheckBox* box = Check1.value(index);
+    if (box && !WriteOptionSelection(QStringLiteral("Option selection"), nullptr, [box] {
+            const QSignalBlocker block(box);
+            box->setCheckState(StateBeforeClick(*box));
+        }))
+        return;
     ApplyVerifyRowRule();
     if (!gMainForm)
         return;
@@ -1798,7 +1841,12 @@ void frmProgram::Check1_Click(qint16 index)
 
 void frmProgram::cboOperation_Click(qint16 index)
 {
-    Q_UNUSED(index);
+    QComboBox* list = cboOperation.value(index);
+    if (list && !WriteOptionSelection(QStringLiteral("Option selection"), nullptr, [this, list, index] {
+            const QSignalBlocker block(list);
+            list->setCurrentIndex(m_pickFrom.value(index, list->currentIndex()));
+        }))
+        return;
     ApplyVerifyRowRule();
     if (!gMainForm)
         return;
@@ -1811,19 +1859,30 @@ void frmProgram::cboBankNum_LostFocus()
 {
     // A list without a selection has no bank to give: the engine keeps its own.
     const int index = cboBankNum->currentIndex();
-    if (index < 0)
+    // Focus leaving a bank that was not changed tells nothing.
+    if (index < 0 || (index == pgmrData().lngBankSingle && !OptionSelectionsOpen()))
         return;
-    pgmrData().lngBankSingle = index;
-    Try([&] { Engine().CurrentBank(qint32(index)); });
+    WriteOptionSelection(
+        QStringLiteral("Bank selection"),
+        [&] {
+            pgmrData().lngBankSingle = index;
+            Try([&] { Engine().CurrentBank(qint32(index)); });
+        },
+        [this] { cboBankNum->setCurrentIndex(int(pgmrData().lngBankSingle)); });
 }
 
 void frmProgram::cboDatPos_LostFocus()
 {
     const int index = cboDatPos->currentIndex();
-    if (index < 0)
+    if (index < 0 || (index == pgmrData().lngPosSingle && !OptionSelectionsOpen()))
         return;
-    pgmrData().lngPosSingle = index;
-    Try([&] { Engine().CurrentDataPosition(qint32(index)); });
+    WriteOptionSelection(
+        QStringLiteral("Data position selection"),
+        [&] {
+            pgmrData().lngPosSingle = index;
+            Try([&] { Engine().CurrentDataPosition(qint32(index)); });
+        },
+        [this] { cboDatPos->setCurrentIndex(int(pgmrData().lngPosSingle)); });
 }
 
 bool frmProgram::eventFilter(QObject* watched, QEvent* event)
@@ -1833,6 +1892,13 @@ bool frmProgram::eventFilter(QObject* watched, QEvent* event)
     // of what they need costs the window's sizes again.
     if (watched == fraConcurrent && event->type() == QEvent::LayoutRequest && SiteRoomChanged())
         UpdateMinimumSize();
+    // An option row's pick begins: its entry before it, for a refused pick.
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress
+        || event->type() == QEvent::Wheel) {
+        const int row = int(cboOperation.indexOf(qobject_cast<QComboBox*>(watched)));
+        if (row >= 0)
+            m_pickFrom.insert(row, cboOperation[row]->currentIndex());
+    }
     if (event->type() == QEvent::FocusOut) {
         if (watched == cboBankNum)
             cboBankNum_LostFocus();
@@ -1889,6 +1955,7 @@ void frmProgram::CreateOptionControls()
         Place(combo, tw(cboOperation[0]).left, tw(cboOperation[index - 1]).top + comboPitch, tw(cboOperation[0]).width,
               tw(cboOperation[0]).height);
         connect(combo, &QComboBox::activated, this, [this, row] { cboOperation_Click(row); });
+        combo->installEventFilter(this);
 
         auto* check = new QCheckBox(fraOptions);
         check->setObjectName(QStringLiteral("Check1"));

@@ -61,6 +61,9 @@ class frmProgram : public QWidget, private CSiteLayout::Host, private OperationR
     Station& m_station;
     RunCounters m_runCounters;
     OperationRun m_run{m_station, *this, m_runCounters};
+    // Each option row's entry as the operator began a pick (the list's
+    // press, key or wheel): a pick the guard refuses is put back to it.
+    QHash<int, int> m_pickFrom;
     // The option choices by text; made when first needed.
     std::shared_ptr<OptionSelections> m_optionText;
     OptionSelections& OptionText();
@@ -127,6 +130,17 @@ public:
     // station's mode (Read, Blank check and Secure are closed in operator
     // mode); a run going is not asked.
     bool OperatorMayStartAction() const;
+    // The tabs' option selections (the option rows, the data position and
+    // the bank) are the job's: every write of them goes through here, asked
+    // of the guard at the moment of the write as the engine's door asks (who
+    // asks now; a load's and the run's own writes taken). Taken, write runs
+    // (none for a pick the control has made itself); refused, putBack puts
+    // the control back as it stood, one status line tells why ("<what>
+    // refused: <the guard's reason>") and nothing else changes.
+    bool WriteOptionSelection(const QString& what, const std::function<void()>& write,
+                              const std::function<void()>& putBack = nullptr);
+    // Whether a write of the option selections would be taken now.
+    bool OptionSelectionsOpen() const;
     void EnableOperationSettings(bool bEnable);
     void EnableOperations(bool bEnable);
     void RefreshAll();

@@ -81,13 +81,15 @@ void frmProgram::SetOperationSelection(const QVariant& nWhichBox, const QVariant
     bool ok = false;
     const int row = nWhichBox.toInt(&ok);
     if (ok)
-        OptionText().SetOperationSelection(row, strSelection.toString());
+        WriteOptionSelection(QStringLiteral("Option selection"),
+                             [&] { OptionText().SetOperationSelection(row, strSelection.toString()); });
 }
 
 void frmProgram::SetOperationOptionState(const QString& oOperationName, const QString& oOptionName,
                                          qint16 iCheckBoxState)
 {
-    OptionText().SetOperationOptionState(oOperationName, oOptionName, iCheckBoxState);
+    WriteOptionSelection(QStringLiteral("Option selection"),
+                         [&] { OptionText().SetOperationOptionState(oOperationName, oOptionName, iCheckBoxState); });
 }
 
 void frmProgram::ApplyVerifyRowRule()

@@ -1,20 +1,29 @@
-// The engine's door: a real write of each kind of change of the job, made
-// through the station's engine in each state of the station, is taken or
-// refused by the job guard, and the controls that make that change are
-// closed exactly when the write is refused. The expectations come from the
+// The engine's door and the station's own setters: a real write of each
+// kind of change of the job, made through the station's engine or its
+// setters in each state of the station, is taken or refused by the job
+// guard, and the controls that make that change are closed exactly when the
+// write is refused. The expectations come from the
 // writes themselves, not from a second copy of the guard's table.
 #include "MainWindowFixture.h"
 
 #include "automation/CQxProgrammerData.h"
+#include "engine/EngineCodes.h"
 #include "mainwindow/JobWriteDoor.h"
 #include "mainwindow/SealbookModeTable.h"
 #include "operation/frmProgram.h"
 #include "platform/AutomationError.h"
+#include "records/frmSKReport.h"
 #include "settings/ProgrammerClass.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
 #include <QEventLoop>
+#include <QFile>
+#include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 
@@ -155,6 +164,182 @@ TEST_F(JobWriteDoorTest, EachWriteIsTakenExactlyWhenItsControlsAreOpen)
     EXPECT_EQ(station.SetOperatorMode(false, JobGuard::Asker::Operator, [] { return std::optional<QString>("pw"); }),
               Station::ModeSwitch::Taken);
     EXPECT_FALSE(gMainForm->pgmrData().bStartInOperatorMode);
+}
+
+// The station's own job state, the job's name and the tabs' option
+// selections, changes through its setters, asked of the guard at the moment
+// of the write as the engine's door asks: a row left open from before the
+// state changed (a client's job begun, a locked job taken) writes nothing and
+// tells why in one status line; once the windows refresh, the controls that
+// make the change are open exactly when the write is taken.
+TEST_F(JobWriteDoorTest, TheStationsOwnJobStateIsTakenExactlyWhenItsControlsAreOpen)
+{
+    ASSERT_TRUE(start(QStringLiteral("-device AM27C512")));
+    frmProgram& window = *gMainForm->frmP;
+    Station& station = gMainForm->station();
+    ProgrammerClass& data = gMainForm->pgmrData();
+    CQxProgrammerData& clients = CQxProgrammerData::Instance();
+    const auto openRow = [&] {
+        for (int row = 0; row < window.Check1.size(); ++row) {
+            if (!window.Check1[row]->isHidden() && window.Check1[row]->isEnabled())
+                return row;
+        }
+        return -1;
+    };
+    const auto statusLines = [&](const QString& part) {
+        int n = 0;
+        for (int i = 0; i < window.cboStatus->count(); ++i)
+            n += window.cboStatus->item(i)->text().contains(part) ? 1 : 0;
+        return n;
+    };
+    const struct
+    {
+        const char* name;
+        bool operatorMode;
+        bool clientJob; // a client's job begun: a job goes
+        int anchor;     // both writes taken (1), refused (-1), or as the guard says (0)
+    } states[] = {
+        {.name = "supervisor mode, idle", .operatorMode = false, .clientJob = false, .anchor = 1},
+        {.name = "operator mode", .operatorMode = true, .clientJob = false, .anchor = 0},
+        {.name = "a job going", .operatorMode = false, .clientJob = true, .anchor = -1},
+    };
+    int n = 0;
+    for (const auto& s : states) {
+        SCOPED_TRACE(s.name);
+        // The windows as they were before the state changed.
+        gMainForm->SetSKMode(false);
+        clients.m_bJobQueued = false;
+        gMainForm->EnableMenu(true);
+        window.EnableOperationSettings(true);
+        const int row = openRow();
+        ASSERT_GE(row, 0);
+        QCheckBox& check = *window.Check1[row];
+        // The state changes under them.
+        data.bStartInOperatorMode = s.operatorMode;
+        clients.m_bJobQueued = s.clientJob;
+        ASSERT_EQ(station.RunGoing(), s.clientJob);
+
+        // The operator's click on the row left open.
+        const Qt::CheckState before = check.checkState();
+        const int refusedBefore = statusLines(QStringLiteral("Option selection refused: "));
+        check.click();
+        const bool optionTaken = check.checkState() != before;
+        if (s.anchor != 0) {
+            EXPECT_EQ(optionTaken, s.anchor > 0);
+        }
+        EXPECT_EQ(statusLines(QStringLiteral("Option selection refused: ")) - refusedBefore, optionTaken ? 0 : 1)
+            << "a refusal is told once";
+        // The operator's key on an entry list left open: its next entry.
+        QComboBox* list = nullptr;
+        for (QComboBox* c : std::as_const(window.cboOperation)) {
+            if (!c->isHidden() && c->isEnabled() && c->currentIndex() + 1 < c->count())
+                list = c;
+        }
+        ASSERT_NE(list, nullptr);
+        const int entry = list->currentIndex();
+        QTest::keyClick(list, Qt::Key_Down);
+        EXPECT_EQ(list->currentIndex() != entry, optionTaken);
+        if (list->currentIndex() != entry)
+            QTest::keyClick(list, Qt::Key_Up);
+        EXPECT_EQ(list->currentIndex(), entry);
+
+        // The job's name.
+        const QString name = data.strJobName;
+        const QString asked = QStringLiteral("job%1.qx").arg(++n);
+        const JobGuard::Verdict verdict = station.SetJobName(asked);
+        const bool nameTaken = verdict == JobGuard::Verdict::Allowed;
+        EXPECT_EQ(data.strJobName, nameTaken ? asked : name);
+        if (s.anchor != 0) {
+            EXPECT_EQ(nameTaken, s.anchor > 0);
+        }
+
+        // Refreshed, the controls follow the writes.
+        gMainForm->EnableMenu(true);
+        window.EnableOperationSettings(true);
+        EXPECT_EQ(check.isEnabled(), optionTaken);
+        for (const char* control : SealbookModeTable::GuardedControls()) {
+            if (SealbookModeTable::ChangeOf(QString::fromLatin1(control)) != JobGuard::Change::JobName)
+                continue;
+            if (auto* action = gMainForm->findChild<QAction*>(QString::fromLatin1(control))) {
+                EXPECT_EQ(action->isEnabled(), nameTaken) << control;
+            }
+            if (auto* widget = gMainForm->findChild<QWidget*>(QString::fromLatin1(control))) {
+                EXPECT_EQ(widget->isEnabled(), nameTaken) << control;
+            }
+        }
+        if (optionTaken)
+            check.click();
+    }
+
+    // A whole job loaded writes its own name and rows, whatever the mode;
+    // the run's own set-up writes them while its job goes.
+    const auto setRow = [&] { return window.WriteOptionSelection(QStringLiteral("Option selection"), [] {}); };
+    data.bStartInOperatorMode = true;
+    clients.m_bJobQueued = false;
+    {
+        const auto load = JobWriteDoor::Asking::Load(JobGuard::Asker::Client);
+        EXPECT_EQ(station.SetJobName(QStringLiteral("loaded.qx")), JobGuard::Verdict::Allowed);
+        EXPECT_TRUE(setRow());
+    }
+    {
+        const JobWriteDoor::Asking client(JobGuard::Asker::Client);
+        EXPECT_FALSE(setRow()) << "a client's selection outside a load, in operator mode";
+    }
+    data.bStartInOperatorMode = false;
+    clients.m_bJobQueued = true;
+    {
+        const auto own = JobWriteDoor::Asking::OwnRun(JobGuard::Asker::Client);
+        EXPECT_EQ(station.SetJobName(QStringLiteral("run.qx")), JobGuard::Verdict::Allowed);
+        EXPECT_TRUE(setRow());
+    }
+    EXPECT_EQ(data.strJobName, QStringLiteral("run.qx"));
+    clients.m_bJobQueued = false;
+}
+
+// While a job is being loaded (its setup report open), the load is the one
+// change: the operator's writes of the name and the rows are refused.
+TEST_F(JobWriteDoorTest, TheStationsOwnJobStateIsRefusedWhileAJobIsBeingLoaded)
+{
+    ASSERT_TRUE(start(QStringLiteral("-device AM27C512")));
+    frmProgram& window = *gMainForm->frmP;
+    Station& station = gMainForm->station();
+    const QString job = tempPath(QStringLiteral("loading.qx"));
+    const QString pattern = tempPath(QStringLiteral("pattern.bin"));
+    {
+        QFile f(pattern);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(256, '\x5a'));
+    }
+    ASSERT_TRUE(window.ExecuteBufferCommand(6, pattern, FileTypes::FT_BINARY));
+    bool ok = false;
+    ui().Answer(vb::vbYes); // the verify checksum, on
+    gMainForm->ExecSaveJobCmd(1, job, ok);
+    ASSERT_TRUE(ok);
+    e().ShowErrorMessages(true);
+    bool reportShown = false;
+    JobGuard::Verdict name = JobGuard::Verdict::Allowed;
+    bool rowTaken = true;
+    ui().OnModal([&](QDialog* dialog) {
+        reportShown = dialog->inherits("frmSKReport");
+        // The operator's window, in the report's own event loop.
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, [&] {
+            name = station.SetJobName(QStringLiteral("other.qx"));
+            rowTaken = window.WriteOptionSelection(QStringLiteral("Option selection"), [] {});
+            loop.quit();
+        });
+        loop.exec();
+        if (auto* report = qobject_cast<frmSKReport*>(dialog))
+            report->cmdOK->click();
+        return dialog->result();
+    });
+    gMainForm->ExecLoadJobCmd(1, job, ok);
+    e().ShowErrorMessages(false);
+    ASSERT_TRUE(reportShown);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(name, JobGuard::Verdict::Loading);
+    EXPECT_FALSE(rowTaken);
+    EXPECT_EQ(gMainForm->pgmrData().strJobName, job);
 }
 
 // Who asks is set by each entry, for its own event-loop level only: a
