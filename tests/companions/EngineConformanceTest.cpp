@@ -1570,9 +1570,9 @@ TEST_P(EngineConformanceTest, AFaultPlanOfAnySizeCostsLittleAndIsToldInOneLine)
         QXProgrammer.Control()->SetEventSink(nullptr);
         ASSERT_EQ(lines.size(), 1) << lines.join('\n').left(2000).toStdString();
         EXPECT_TRUE(lines.first().startsWith(c.told)) << lines.first().toStdString();
-        EXPECT_LT(ms, 8000);
+        EXPECT_LT(ms, 8000 * kTimeBoundScale);
         if (riseKiB >= 0) {
-            EXPECT_LT(riseKiB, 100 * 1024);
+            EXPECT_LT(riseKiB, 100 * 1024 * kMemoryBoundScale);
         }
     }
     ASSERT_TRUE(QFile::remove(file));

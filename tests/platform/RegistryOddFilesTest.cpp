@@ -305,7 +305,7 @@ TEST_F(RegistryOddFilesTest, AHiveAtItsBoundIsReadWithinASecond)
     EXPECT_EQ(Get(HKEY_CURRENT_USER, QStringLiteral("Software\\Big"), QStringLiteral("value0")), Sz(QString(40, 'x')));
     const qint64 ms = clock.elapsed();
     std::printf("a hive of %lld bytes read in %lld ms\n", qlonglong(hive.size()), qlonglong(ms));
-    EXPECT_LT(ms, 1000);
+    EXPECT_LT(ms, 1000 * kTimeBoundScale);
 }
 
 } // namespace

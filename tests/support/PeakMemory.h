@@ -4,6 +4,18 @@
 #include <QFile>
 #include <QString>
 
+// The sanitizer build runs several times slower and keeps freed memory in
+// quarantine for a while: a bound of time or memory meant for the normal
+// build is widened there by these factors, still far below what an unbounded
+// read would cost.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr int kTimeBoundScale = 10;
+inline constexpr int kMemoryBoundScale = 2;
+#else
+inline constexpr int kTimeBoundScale = 1;
+inline constexpr int kMemoryBoundScale = 1;
+#endif
+
 // A process's peak memory (VmHWM), in KiB, from /proc; 0 when it cannot be
 // read (the process is gone).
 inline qint64 PeakKiB(qint64 pid)
