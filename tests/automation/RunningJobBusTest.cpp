@@ -9,6 +9,7 @@
 // stays so, its title and summary with the run's job; a client's Abort stops
 // any run, and a run it did not begin is told naming it.
 #include "ChildRole.h"
+#include "IntelHexText.h"
 #include "PrivateBusTest.h"
 
 #include "mainwindow/Station.h"
@@ -104,19 +105,7 @@ loop.run()
 // 256 bytes at address 0 in Intel HEX, each of them value.
 QByteArray IntelHex(quint8 value)
 {
-    QByteArray out;
-    for (int address = 0; address < 256; address += 16) {
-        QByteArray record = QByteArray::fromHex(QByteArray::number(address, 16).rightJustified(4, '0'));
-        record.prepend(char(16));
-        record.append(char(0));
-        record.append(QByteArray(16, char(value)));
-        quint8 sum = 0;
-        for (const char c : record)
-            sum += quint8(c);
-        record.append(char(quint8(-sum)));
-        out += ':' + record.toHex().toUpper() + '\n';
-    }
-    return out + ":00000001FF\n";
+    return IntelHexText({{0, QByteArray(256, char(value))}});
 }
 
 // The station on the bus (a child of this test program, the station's real
