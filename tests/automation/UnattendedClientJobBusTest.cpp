@@ -202,7 +202,10 @@ TEST_F(UnattendedClientJobBusTest, TheEnginesStartRequestDuringAClientsHandlerJo
     EXPECT_EQ(heard.filter("A monitor failed").size(), 1) << Text(heard);
     QFile log(psLog + "/PowerSupplyLog.csv");
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    EXPECT_EQ(log.readAll().count('\n'), 1 + 31); // the header, the 30 passed and the one failed
+    // The header, the 30 passed and the one failed, none lost to a refused
+    // request. A request that lands once the client's job has ended (a slow
+    // build's timing) runs a job of the engine's own, whose rows follow.
+    EXPECT_GE(log.readAll().count('\n'), 1 + 31);
 }
 
 // A manual handler with more sockets than the programmer has sites: the
