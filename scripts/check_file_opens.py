@@ -82,11 +82,6 @@ NAMES_QFILE = re.compile(r"\bQFile\b(?!::(?:encodeName|decodeName|exists|remove|
 
 # (file, kind of open, reason): the opens that stay outside the layer.
 ALLOWED = [
-    ("src/platform/AppInfo.cpp", "a QFile object",
-     "/proc/self/cmdline, read before the application object exists: a kernel file that tells a size of 0, "
-     "so the bounded reader cannot measure it; it is never a FIFO or a device"),
-    ("src/platform/AppInfo.cpp", "open() given an open mode", "the same /proc/self/cmdline"),
-    ("src/platform/AppInfo.cpp", "readAll() on a file", "the same /proc/self/cmdline"),
     ("src/platform/PdfFile.h", "QPdfWriter", "paints into a QBuffer in memory; the file is written by WholeFileWriter"),
     ("src/platform/PdfFile.h", "open() given an open mode", "opens that QBuffer, no file"),
     ("src/platform/print/QtPrintTarget.cpp", "QPdfWriter",

@@ -1,13 +1,14 @@
 #include "AppInfo.h"
 
 #include "LockFile.h"
+#include "RegularFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
@@ -35,10 +36,18 @@ QString InvokedName()
         if (!arguments.isEmpty() && !arguments.first().isEmpty())
             return arguments.first();
     }
-    QFile cmdline(QStringLiteral("/proc/self/cmdline"));
-    if (cmdline.open(QIODevice::ReadOnly)) {
-        const QByteArray all = cmdline.readAll();
-        const QByteArray argv0 = all.left(all.indexOf('\0'));
+    // The kernel tells a size of 0 for this file, so it is read as far as
+    // the first name needs (a path of any length the system takes), through
+    // the layer's open like every other file.
+    QString reason;
+    if (const int fd = regularfile::Open(QStringLiteral("/proc/self/cmdline"), O_RDONLY, 0, reason); fd >= 0) {
+        QByteArray all(PATH_MAX + 1, '\0');
+        ssize_t got = -1;
+        do
+            got = ::read(fd, all.data(), size_t(all.size()));
+        while (got < 0 && errno == EINTR);
+        ::close(fd);
+        const QByteArray argv0 = got > 0 ? all.left(all.indexOf('\0')) : QByteArray();
         if (!argv0.isEmpty())
             return QString::fromLocal8Bit(argv0);
     }
