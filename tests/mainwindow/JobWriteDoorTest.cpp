@@ -47,6 +47,21 @@ bool Taken(const std::function<void()>& write)
     return true;
 }
 
+// The states a write is tried in, each with what anchors the test: every
+// write taken (1), every one refused (-1), or as the guard says (0).
+struct StateCase
+{
+    const char* name;
+    bool operatorMode;
+    bool clientJob; // a client's job begun: a job goes
+    int anchor;
+};
+const StateCase kStates[] = {
+    {.name = "supervisor mode, idle", .operatorMode = false, .clientJob = false, .anchor = 1},
+    {.name = "operator mode", .operatorMode = true, .clientJob = false, .anchor = 0},
+    {.name = "a job going", .operatorMode = false, .clientJob = true, .anchor = -1},
+};
+
 TEST_F(JobWriteDoorTest, EachWriteIsTakenExactlyWhenItsControlsAreOpen)
 {
     ASSERT_TRUE(start(QStringLiteral("-device AM27C512")));
@@ -82,17 +97,6 @@ TEST_F(JobWriteDoorTest, EachWriteIsTakenExactlyWhenItsControlsAreOpen)
          .make = [](QXPgmrControl& e) { e.SealbookNoteText(QStringLiteral("n")); }},
     };
     CQxProgrammerData& clients = CQxProgrammerData::Instance();
-    const struct
-    {
-        const char* name;
-        bool operatorMode;
-        bool clientJob; // a client's job begun: a job goes
-        int anchor;     // every write taken (1), refused (-1), or as the guard says (0)
-    } states[] = {
-        {.name = "supervisor mode, idle", .operatorMode = false, .clientJob = false, .anchor = 1},
-        {.name = "operator mode", .operatorMode = true, .clientJob = false, .anchor = 0},
-        {.name = "a job going", .operatorMode = false, .clientJob = true, .anchor = -1},
-    };
     frmProgram& window = *gMainForm->frmP;
     const struct
     {
@@ -101,7 +105,7 @@ TEST_F(JobWriteDoorTest, EachWriteIsTakenExactlyWhenItsControlsAreOpen)
     } buttons[] = {{window.DeviceButton, JobGuard::Change::Device},
                    {window.FileButton, JobGuard::Change::DataPattern},
                    {window.OptionsButton, JobGuard::Change::DeviceOptions}};
-    for (const auto& s : states) {
+    for (const StateCase& s : kStates) {
         SCOPED_TRACE(s.name);
         gMainForm->SetSKMode(s.operatorMode);
         ASSERT_EQ(gMainForm->pgmrData().bStartInOperatorMode, s.operatorMode);
@@ -192,19 +196,8 @@ TEST_F(JobWriteDoorTest, TheStationsOwnJobStateIsTakenExactlyWhenItsControlsAreO
             n += window.cboStatus->item(i)->text().contains(part) ? 1 : 0;
         return n;
     };
-    const struct
-    {
-        const char* name;
-        bool operatorMode;
-        bool clientJob; // a client's job begun: a job goes
-        int anchor;     // both writes taken (1), refused (-1), or as the guard says (0)
-    } states[] = {
-        {.name = "supervisor mode, idle", .operatorMode = false, .clientJob = false, .anchor = 1},
-        {.name = "operator mode", .operatorMode = true, .clientJob = false, .anchor = 0},
-        {.name = "a job going", .operatorMode = false, .clientJob = true, .anchor = -1},
-    };
     int n = 0;
-    for (const auto& s : states) {
+    for (const StateCase& s : kStates) {
         SCOPED_TRACE(s.name);
         // The windows as they were before the state changed.
         gMainForm->SetSKMode(false);
